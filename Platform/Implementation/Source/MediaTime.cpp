@@ -1,0 +1,14 @@
+#include "MediaTime.h"
+
+#include <time.h>
+
+namespace plat {
+
+double CurrentMediaTime()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+} // namespace plat
