@@ -1,0 +1,66 @@
+// Arbitrary bytes as the preference file.
+
+#include "PropertyList.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// One scratch folder per fuzzing process, gone at its normal exit;
+// libFuzzer runs the inputs one at a time.
+class Scratch {
+public:
+    Scratch()
+    {
+        path_ = (std::filesystem::temp_directory_path() / "FuzzConfigAndCatalog.XXXXXX").string();
+        if (!mkdtemp(path_.data()))
+            std::abort();
+    }
+    ~Scratch() { std::filesystem::remove_all(path_); }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+const std::string& ScratchFolder()
+{
+    static const Scratch scratch;
+    return scratch.Path();
+}
+
+void WriteFile(const std::string& path, std::span<const uint8_t> bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The preference file's reading path: the file read as a root dictionary,
+// then the two keys taken only when they are numbers.
+void ReadPreferences(std::span<const uint8_t> bytes)
+{
+    plat::PropertyList::FromBytes(bytes);
+    std::string path = ScratchFolder() + "/com.harvelt.pellionCfg.plist";
+    WriteFile(path, bytes);
+    if (auto preferences = plat::PropertyList::ReadDictionary(path)) {
+        for (const char* key : { "writeLogFile", "allowAlphaNumericPIN" }) {
+            auto entry = preferences->find(key);
+            if (entry != preferences->end() && entry->second.IsNumber())
+                (void)entry->second.BoolValue();
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::span<const uint8_t> bytes(data, size);
+    ReadPreferences(bytes);
+    return 0;
+}
