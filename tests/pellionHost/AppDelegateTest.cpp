@@ -1,0 +1,152 @@
+#include "PLNX_AppDelegate.h"
+
+#include "FileSystemRoot.h"
+#include "ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kListed = "com.harvelt.pellionHost.pellion(1.0)";
+
+/// A file-system root whose /usr/bin/pluginkit is a shell script of the test's own.
+class RegistryToolFixture : public testing::Test {
+protected:
+    RegistryToolFixture()
+    {
+        std::filesystem::create_directories(root_.Join("usr/bin"));
+        plat::FileSystemRoot::SetForTesting(root_.Path());
+    }
+    ~RegistryToolFixture() override { plat::FileSystemRoot::SetForTesting("/"); }
+
+    /// Installs the tool; every run also counts itself in a file beside it.
+    void InstallTool(const std::string& body)
+    {
+        std::ofstream(ToolPath()) << "#!/bin/sh\n"
+                                  << "echo run >> \"$0.runs\"\n"
+                                  << "printf '%s\\n' \"$@\" > \"$0.arguments\"\n"
+                                  << body << "\n";
+        std::filesystem::permissions(ToolPath(), std::filesystem::perms::owner_all);
+    }
+
+    std::string ToolPath() const { return root_.Join("usr/bin/pluginkit"); }
+    std::string ReadBeside(const std::string& suffix) const
+    {
+        std::ostringstream text;
+        text << std::ifstream(ToolPath() + suffix).rdbuf();
+        return text.str();
+    }
+    int Runs() const
+    {
+        std::string runs = ReadBeside(".runs");
+        return static_cast<int>(std::count(runs.begin(), runs.end(), '\n'));
+    }
+
+private:
+    ScratchFolder root_;
+};
+
+struct QueryCase {
+    const char* name;
+    std::string body;
+    bool registered;
+};
+
+void PrintTo(const QueryCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class OneQuery : public RegistryToolFixture, public testing::WithParamInterface<QueryCase> {};
+
+TEST_P(OneQuery, OnlyTheMatchTextInValidUTF8StandardOutputCounts)
+{
+    InstallTool(GetParam().body);
+    EXPECT_EQ(PLNX_AppDelegate::TokenDriverIsRegistered(), GetParam().registered);
+    EXPECT_EQ(ReadBeside(".arguments"), "-m\n-i\ncom.harvelt.pellionHost.pellion\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, OneQuery, testing::Values(
+    QueryCase { "Listed", "echo '" + kListed + "'", true },
+    QueryCase { "ListedBehindOtherTextOnALaterLine",
+                "echo 'com.other.driver(2.0)'; echo '+    " + kListed + "\t/Applications/x'", true },
+    QueryCase { "ListedAmongValidMultiByteText", "echo 'Grüße " + kListed + " ✓'", true },
+    QueryCase { "ListedByAToolThatFails", "echo '" + kListed + "'; exit 1", true },
+    QueryCase { "ListedAfterSeveralMegabytes",
+                "head -c 6000000 /dev/zero | tr '\\000' a; echo; echo '" + kListed + "'", true },
+    QueryCase { "Empty", "", false },
+    QueryCase { "IdentifierFollowedByAnotherCharacter",
+                "echo 'com.harvelt.pellionHost.pellion2(1.0)'; echo 'com.harvelt.pellionHost.pellion (1.0)'", false },
+    QueryCase { "IdentifierWithoutParenthesis", "echo 'com.harvelt.pellionHost.pellion'", false },
+    QueryCase { "OtherLetterCase",
+                "echo 'com.harvelt.pellionhost.pellion(1.0)'; echo 'COM.HARVELT.PELLIONHOST.PELLION(1.0)'", false },
+    QueryCase { "InvalidUTF8", "printf '\\377" + kListed + "\\n'", false },
+    QueryCase { "OverlongUTF8", "printf '\\300\\257" + kListed + "\\n'", false },
+    QueryCase { "EncodedSurrogate", "printf '\\355\\240\\200" + kListed + "\\n'", false },
+    QueryCase { "TruncatedUTF8AtTheEnd", "printf '" + kListed + "\\303'", false },
+    QueryCase { "ListedOnStandardErrorOnly", "echo '" + kListed + "' >&2", false }),
+    [](const testing::TestParamInfo<QueryCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RegistryToolFixture, AMissingToolAnswersNo)
+{
+    EXPECT_FALSE(PLNX_AppDelegate::TokenDriverIsRegistered());
+}
+
+/// Runs the worker body on the test's thread, recording its pauses and the
+/// notices it hands over instead of sleeping and queueing them.
+class Watcher : public RegistryToolFixture {
+protected:
+    void RunWorker(const std::function<void()>& onPause = {})
+    {
+        delegate_.SetWorkerSeamsForTesting(
+            [this, onPause](double seconds) {
+                pauses_.push_back(seconds);
+                if (onPause)
+                    onPause();
+            },
+            [this](std::function<void()> notice) { notices_.push_back(std::move(notice)); });
+        delegate_.WaitTokenDriverRegister();
+    }
+
+    PLNX_AppDelegate delegate_;
+    std::vector<double> pauses_;
+    std::vector<std::function<void()>> notices_;
+};
+
+TEST_F(Watcher, AlreadyRegisteredIsNoticedWithoutAPause)
+{
+    InstallTool("echo '" + kListed + "'");
+    RunWorker();
+    EXPECT_EQ(Runs(), 1);
+    EXPECT_TRUE(pauses_.empty());
+    EXPECT_EQ(notices_.size(), 1u);
+}
+
+TEST_F(Watcher, AsksAgainTwoSecondsAfterEachNegativeAnswer)
+{
+    InstallTool("[ $(wc -l < \"$0.runs\") -ge 3 ] && echo '" + kListed + "'");
+    RunWorker();
+    EXPECT_EQ(Runs(), 3);
+    EXPECT_EQ(pauses_, (std::vector<double> { 2.0, 2.0 }));
+    EXPECT_EQ(notices_.size(), 1u);
+}
+
+TEST_F(Watcher, AToolThatCannotBeStartedCountsAsANegativeAnswer)
+{
+    RunWorker([this] {
+        if (pauses_.size() == 2)
+            InstallTool("echo '" + kListed + "'");
+    });
+    EXPECT_EQ(pauses_, (std::vector<double> { 2.0, 2.0 }));
+    EXPECT_EQ(Runs(), 1);
+    EXPECT_EQ(notices_.size(), 1u);
+}
+
+} // namespace
