@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace plat {
+
+enum class FolderUse { Find, Create };
+
+/// The socket path of the port `name` for the effective user: in
+/// $XDG_RUNTIME_DIR, else /run/user/<uid>, else /tmp/pellion-runtime-<uid>
+/// (made with FolderUse::Create). Nothing when that folder is not a real
+/// directory owned by the user and closed to everyone else: another user must
+/// not be able to reach, replace or plant the socket.
+std::optional<std::string> MessagePortSocketPath(const std::string& name, FolderUse use);
+
+} // namespace plat

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace plat {
+
+/// A thread with observable state: not started, executing while its body
+/// runs, finished once the body has returned.
+class Thread {
+public:
+    explicit Thread(std::function<void()> body);
+    /// Joins a finished thread. A thread that is still running is left to run
+    /// to its end or to the end of the process; it owns its own state.
+    ~Thread();
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+
+    /// Starts the body on a new thread; only the first call does anything.
+    void Start();
+    bool IsExecuting() const;
+    bool IsFinished() const;
+
+    /// Blocks the calling thread for `seconds` (nothing for zero or less).
+    static void SleepForTimeInterval(double seconds);
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+    std::thread thread_;
+};
+
+} // namespace plat

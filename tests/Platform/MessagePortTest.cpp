@@ -1,0 +1,415 @@
+#include "MessagePort.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "FileSystemRoot.h"
+#include "ForkedChild.h"
+#include "RemoteMessagePort.h"
+#include "RunLoop.h"
+#include "RuntimeFolder.h"
+#include "Semaphore.h"
+#include "Thread.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Status = plat::RemoteMessagePort::Status;
+
+constexpr const char* kName = "T8NWQ3HZ5B.IPC.CRVN";
+constexpr double kTimeout = 10;
+
+Bytes ToBytes(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+// Serves a port on a thread of its own, as the agent's worker does.
+class PortServer {
+public:
+    explicit PortServer(std::unique_ptr<plat::MessagePort> port) : port_(std::move(port))
+    {
+        if (!port_)
+            throw std::runtime_error("no port");
+        thread_ = std::thread([this] {
+            loop_ = plat::RunLoop::Current();
+            loop_->AddSource(port_->CreateRunLoopSource());
+            started_.Signal();
+            loop_->Run();
+        });
+        started_.Wait();
+    }
+    ~PortServer()
+    {
+        port_->Invalidate();
+        loop_->Stop();
+        thread_.join();
+    }
+    plat::MessagePort& Port() { return *port_; }
+
+private:
+    std::unique_ptr<plat::MessagePort> port_;
+    plat::Semaphore started_;
+    std::shared_ptr<plat::RunLoop> loop_;
+    std::thread thread_;
+};
+
+plat::MessagePort::Reply Echo(int32_t messageNumber, std::span<const uint8_t> data)
+{
+    Bytes reply = ToBytes(std::to_string(messageNumber) + ":");
+    reply.insert(reply.end(), data.begin(), data.end());
+    return reply;
+}
+
+// A requester that speaks the socket's packets itself.
+class RawClient {
+public:
+    explicit RawClient(const std::string& path) : fd_(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        timeval timeout {10, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawClient() { Close(); }
+    bool Connected() const { return connected_; }
+    void Send(const Bytes& packet) { ASSERT_EQ(send(fd_, packet.data(), packet.size(), MSG_NOSIGNAL), ssize_t(packet.size())); }
+    Bytes Receive()
+    {
+        Bytes packet(128 * 1024);
+        ssize_t size = recv(fd_, packet.data(), packet.size(), 0);
+        packet.resize(size < 0 ? 0 : size_t(size));
+        return packet;
+    }
+    void Close()
+    {
+        if (fd_ >= 0)
+            close(std::exchange(fd_, -1));
+    }
+
+private:
+    int fd_;
+    bool connected_ = false;
+};
+
+Bytes RequestPacket(const Bytes& numberBytes, const std::string& data)
+{
+    Bytes packet = numberBytes;
+    packet.insert(packet.end(), data.begin(), data.end());
+    return packet;
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat info {};
+    lstat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+class MessagePortTest : public ::testing::Test {
+protected:
+    RuntimeFolder runtime_;
+    std::string socketPath_ = runtime_.Join(kName);
+};
+
+} // namespace
+
+TEST_F(MessagePortTest, AnswersWithReplyDataOrNoReplyData)
+{
+    PortServer server(plat::MessagePort::CreateLocal(kName, [](int32_t number, std::span<const uint8_t> data) {
+        return number == 7 ? plat::MessagePort::Reply() : Echo(number, data);
+    }));
+    auto remote = plat::RemoteMessagePort::Create(kName);
+
+    auto answer = remote->SendRequest(-2, ToBytes("hello"), kTimeout);
+    EXPECT_EQ(answer.status, Status::ReplyData);
+    EXPECT_EQ(answer.data, ToBytes("-2:hello"));
+
+    EXPECT_EQ(remote->SendRequest(7, ToBytes("x"), kTimeout).status, Status::NoReplyData);
+
+    answer = remote->SendRequest(0, {}, kTimeout);
+    EXPECT_EQ(answer.status, Status::ReplyData);
+    EXPECT_EQ(answer.data, ToBytes("0:"));
+}
+
+TEST_F(MessagePortTest, PacketsAreLittleEndianNumberThenDataAndKindThenReply)
+{
+    std::atomic<int> calls {0};
+    PortServer server(plat::MessagePort::CreateLocal(kName, [&](int32_t number, std::span<const uint8_t> data) {
+        ++calls;
+        return data.empty() ? plat::MessagePort::Reply() : Echo(number, data);
+    }));
+    RawClient client(socketPath_);
+    ASSERT_TRUE(client.Connected());
+
+    client.Send(RequestPacket({0x01, 0x02, 0x03, 0x04}, "ab"));
+    Bytes expected {1};
+    for (char c : std::to_string(0x04030201) + ":ab")
+        expected.push_back(uint8_t(c));
+    EXPECT_EQ(client.Receive(), expected);
+
+    client.Send(RequestPacket({0xff, 0xff, 0xff, 0xff}, ""));
+    EXPECT_EQ(client.Receive(), Bytes {0});
+
+    // Shorter than a message number: "no reply data", the callback never sees it.
+    client.Send({0x01, 0x02, 0x03});
+    EXPECT_EQ(client.Receive(), Bytes {0});
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(MessagePortTest, OversizedMessageIsRefusedUnreadAndTheNextIsServed)
+{
+    std::atomic<size_t> largest {0};
+    PortServer server(plat::MessagePort::CreateLocal(kName, [&](int32_t number, std::span<const uint8_t> data) {
+        largest = std::max(largest.load(), data.size());
+        return Echo(number, data.first(std::min<size_t>(data.size(), 3)));
+    }));
+    auto remote = plat::RemoteMessagePort::Create(kName);
+
+    EXPECT_EQ(remote->SendRequest(1, Bytes(plat::MessagePort::kMaxMessageSize + 1, 'x'), kTimeout).status,
+              Status::NoReplyData);
+    EXPECT_EQ(largest, 0u);
+
+    auto answer = remote->SendRequest(1, Bytes(plat::MessagePort::kMaxMessageSize, 'y'), kTimeout);
+    EXPECT_EQ(answer.status, Status::ReplyData);
+    EXPECT_EQ(answer.data, ToBytes("1:yyy"));
+    EXPECT_EQ(largest, plat::MessagePort::kMaxMessageSize);
+}
+
+TEST_F(MessagePortTest, SocketIsTheUsersAloneAndGoesWithThePort)
+{
+    {
+        PortServer server(plat::MessagePort::CreateLocal(kName, Echo));
+        struct stat info {};
+        ASSERT_EQ(lstat(socketPath_.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISSOCK(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(info.st_uid, geteuid());
+    }
+    EXPECT_FALSE(Exists(socketPath_));
+}
+
+TEST_F(MessagePortTest, RuntimeFolderOpenToOthersOrNotAbsoluteIsRefused)
+{
+    ASSERT_EQ(chmod(runtime_.Path().c_str(), 0755), 0);
+    EXPECT_FALSE(plat::MessagePort::CreateLocal(kName, Echo));
+    EXPECT_EQ(plat::RemoteMessagePort::Create(kName)->SendRequest(0, {}, kTimeout).status, Status::NoSuchPort);
+    EXPECT_FALSE(Exists(socketPath_));
+
+    ASSERT_EQ(chmod(runtime_.Path().c_str(), 0700), 0);
+    setenv("XDG_RUNTIME_DIR", "relative/folder", 1);
+    EXPECT_FALSE(plat::MessagePort::CreateLocal(kName, Echo));
+}
+
+TEST_F(MessagePortTest, NameIsOnePathComponent)
+{
+    for (const char* name : {"", ".", "..", "../escape", "a/b"})
+        EXPECT_FALSE(plat::MessagePort::CreateLocal(name, Echo)) << name;
+}
+
+TEST_F(MessagePortTest, SecondPortOnALiveNameFailsAndTheFirstKeepsServing)
+{
+    PortServer server(plat::MessagePort::CreateLocal(kName, Echo));
+    EXPECT_FALSE(plat::MessagePort::CreateLocal(kName, Echo));
+    EXPECT_EQ(plat::RemoteMessagePort::Create(kName)->SendRequest(3, ToBytes("a"), kTimeout).data, ToBytes("3:a"));
+
+    server.Port().Invalidate();
+    PortServer successor(plat::MessagePort::CreateLocal(kName, Echo));
+    EXPECT_EQ(plat::RemoteMessagePort::Create(kName)->SendRequest(4, ToBytes("b"), kTimeout).data, ToBytes("4:b"));
+}
+
+TEST_F(MessagePortTest, StaleSocketFileIsReplaced)
+{
+    {
+        int stale = socket(AF_UNIX, SOCK_SEQPACKET, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        socketPath_.copy(address.sun_path, sizeof address.sun_path - 1);
+        ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        close(stale);
+    }
+    ASSERT_TRUE(Exists(socketPath_));
+    EXPECT_EQ(plat::RemoteMessagePort::Create(kName)->SendRequest(0, {}, kTimeout).status, Status::NoSuchPort);
+
+    PortServer server(plat::MessagePort::CreateLocal(kName, Echo));
+    EXPECT_EQ(plat::RemoteMessagePort::Create(kName)->SendRequest(5, ToBytes("c"), kTimeout).data, ToBytes("5:c"));
+}
+
+TEST_F(MessagePortTest, SomethingElseAtTheSocketPathIsLeftAlone)
+{
+    std::ofstream(socketPath_) << "not a socket";
+    EXPECT_FALSE(plat::MessagePort::CreateLocal(kName, Echo));
+    std::ifstream file(socketPath_);
+    std::string text;
+    std::getline(file, text);
+    EXPECT_EQ(text, "not a socket");
+}
+
+TEST_F(MessagePortTest, RemoteReportsNoSuchPortTimeOutAndInvalidation)
+{
+    EXPECT_EQ(plat::RemoteMessagePort::Create(kName)->SendRequest(0, {}, kTimeout).status, Status::NoSuchPort);
+
+    plat::Semaphore entered;
+    plat::Semaphore release;
+    PortServer server(plat::MessagePort::CreateLocal(kName, [&](int32_t number, std::span<const uint8_t> data) {
+        entered.Signal();
+        release.Wait();
+        return Echo(number, data);
+    }));
+
+    auto remote = plat::RemoteMessagePort::Create(kName);
+    EXPECT_EQ(remote->SendRequest(0, {}, 0.1).status, Status::TimedOut);
+    // Its late reply must not be taken for another request's.
+    EXPECT_EQ(remote->SendRequest(0, {}, kTimeout).status, Status::PortInvalidated);
+    ASSERT_TRUE(entered.WaitFor(kTimeout));
+    release.Signal();
+
+    Status status {};
+    std::thread requester([&] { status = plat::RemoteMessagePort::Create(kName)->SendRequest(1, {}, kTimeout).status; });
+    ASSERT_TRUE(entered.WaitFor(kTimeout));
+    server.Port().Invalidate();
+    EXPECT_FALSE(Exists(socketPath_));
+    requester.join();
+    EXPECT_EQ(status, Status::PortInvalidated);
+    release.Signal();
+    EXPECT_FALSE(server.Port().IsValid());
+}
+
+TEST_F(MessagePortTest, MessagesOfAllConnectionsAreServedOneAtATime)
+{
+    std::atomic<int> inside {0};
+    std::atomic<int> mostInside {0};
+    PortServer server(plat::MessagePort::CreateLocal(kName, [&](int32_t number, std::span<const uint8_t> data) {
+        mostInside = std::max(mostInside.load(), ++inside);
+        plat::Thread::SleepForTimeInterval(0.02);
+        --inside;
+        return Echo(number, data);
+    }));
+
+    std::vector<std::thread> requesters;
+    std::atomic<int> answered {0};
+    for (int i = 0; i < 4; ++i) {
+        requesters.emplace_back([&, i] {
+            auto remote = plat::RemoteMessagePort::Create(kName);
+            for (int j = 0; j < 3; ++j) {
+                auto answer = remote->SendRequest(i, ToBytes(std::to_string(j)), kTimeout);
+                answered += answer.data == ToBytes(std::to_string(i) + ":" + std::to_string(j));
+            }
+        });
+    }
+    for (auto& requester : requesters)
+        requester.join();
+    EXPECT_EQ(answered, 12);
+    EXPECT_EQ(mostInside, 1);
+}
+
+TEST_F(MessagePortTest, RequesterThatLeavesBeforeItsReplyCostsOnlyThatReply)
+{
+    plat::Semaphore entered;
+    plat::Semaphore release;
+    PortServer server(plat::MessagePort::CreateLocal(kName, [&](int32_t number, std::span<const uint8_t> data) {
+        if (number == 1) {
+            entered.Signal();
+            release.Wait();
+        }
+        return Echo(number, data);
+    }));
+    {
+        RawClient leaving(socketPath_);
+        leaving.Send(RequestPacket({1, 0, 0, 0}, "gone"));
+        ASSERT_TRUE(entered.WaitFor(kTimeout));
+    }
+    release.Signal(); // the reply now goes to a closed socket: no SIGPIPE may end us
+
+    EXPECT_EQ(plat::RemoteMessagePort::Create(kName)->SendRequest(2, ToBytes("next"), kTimeout).data,
+              ToBytes("2:next"));
+}
+
+TEST_F(MessagePortTest, PeerOfAnotherUserGetsNoAnswer)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a requester as another user";
+
+    // Reachable by everyone, so that only the peer check stands in the way.
+    ScratchFolder open;
+    ASSERT_EQ(chmod(open.Path().c_str(), 0755), 0);
+    std::string path = open.Join(kName);
+    std::atomic<int> calls {0};
+    PortServer server(plat::MessagePort::CreateLocalAtPathForTesting(path, 0666, [&](int32_t n, std::span<const uint8_t> d) {
+        ++calls;
+        return Echo(n, d);
+    }));
+    EXPECT_EQ(plat::RemoteMessagePort::CreateAtPathForTesting(path)->SendRequest(1, {}, kTimeout).status,
+              Status::ReplyData);
+
+    enum { RefusedUnanswered = 10, CouldNotConnect, Answered, OtherOutcome, CouldNotSwitchUser };
+    int outcome = RunInForkedChild([&] {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            return int(CouldNotSwitchUser);
+        switch (plat::RemoteMessagePort::CreateAtPathForTesting(path)->SendRequest(2, ToBytes("x"), kTimeout).status) {
+        case Status::PortInvalidated: return int(RefusedUnanswered);
+        case Status::NoSuchPort: return int(CouldNotConnect);
+        case Status::ReplyData:
+        case Status::NoReplyData: return int(Answered);
+        default: return int(OtherOutcome);
+        }
+    });
+    EXPECT_EQ(outcome, RefusedUnanswered);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(MessagePortTest, WithoutRuntimeFolderSettingTheUsersRunFolderIsUsed)
+{
+    ScratchFolder root;
+    plat::FileSystemRoot::SetForTesting(root.Path());
+    unsetenv("XDG_RUNTIME_DIR");
+    std::string runUser = root.Join("run/user/" + std::to_string(geteuid()));
+    ASSERT_EQ(system(("mkdir -p -m 700 '" + runUser + "'").c_str()), 0);
+
+    PortServer server(plat::MessagePort::CreateLocal(kName, Echo));
+    EXPECT_TRUE(Exists(runUser + "/" + kName));
+    EXPECT_EQ(plat::RemoteMessagePort::Create(kName)->SendRequest(1, ToBytes("r"), kTimeout).data, ToBytes("1:r"));
+    plat::FileSystemRoot::SetForTesting("/");
+}
+
+TEST_F(MessagePortTest, LastResortIsAPrivateFolderUnderTmpThatIsChecked)
+{
+    ScratchFolder root;
+    plat::FileSystemRoot::SetForTesting(root.Path());
+    unsetenv("XDG_RUNTIME_DIR");
+    ASSERT_EQ(mkdir(root.Join("tmp").c_str(), 01777), 0);
+    std::string fallback = root.Join("tmp/pellion-runtime-" + std::to_string(geteuid()));
+
+    {
+        PortServer server(plat::MessagePort::CreateLocal(kName, Echo));
+        EXPECT_EQ(ModeOf(fallback), 0700u);
+        EXPECT_EQ(plat::RemoteMessagePort::Create(kName)->SendRequest(1, ToBytes("t"), kTimeout).data, ToBytes("1:t"));
+    }
+
+    // Someone made the folder first and left it open: it is not used.
+    ASSERT_EQ(chmod(fallback.c_str(), 0777), 0);
+    EXPECT_FALSE(plat::MessagePort::CreateLocal(kName, Echo));
+    if (geteuid() == 0) {
+        ASSERT_EQ(chmod(fallback.c_str(), 0700), 0);
+        ASSERT_EQ(chown(fallback.c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(plat::MessagePort::CreateLocal(kName, Echo));
+    }
+    plat::FileSystemRoot::SetForTesting("/");
+}
