@@ -1,0 +1,96 @@
+#include "MACC_Localizer.h"
+
+#include "FileSystemRoot.h"
+#include "Format.h"
+#include "Locale.h"
+
+#include <boost/locale/gnu_gettext.hpp>
+#include <boost/locale/localization_backend.hpp>
+#include <boost/locale/message.hpp>
+#include <boost/locale/utf.hpp>
+
+#include <exception>
+
+namespace {
+
+constexpr const char* kCatalogFolder = "/usr/local/share/Locale";
+constexpr const char* kLocaleNameWithoutLanguage = "en_US";
+constexpr const char* kLocaleNamePattern = "%@_%@.UTF-8";
+// What the name holds in place of a country code that the locale lacks.
+constexpr const char* kAbsentValueText = "(null)";
+
+// The POSIX backend is the only one the system uses, whatever the process-wide
+// default of the library is.
+boost::locale::localization_backend_manager PosixBackend()
+{
+    auto manager = boost::locale::localization_backend_manager::global();
+    manager.select("posix");
+    return manager;
+}
+
+// The language part of an identifier such as "zh-Hans-CN" or "pt_BR": up to
+// its first "-", else up to its first "_".
+std::string LanguagePart(const std::string& identifier)
+{
+    for (char separator : { '-', '_' }) {
+        size_t position = identifier.find(separator);
+        if (position != std::string::npos)
+            return identifier.substr(0, position);
+    }
+    return identifier;
+}
+
+bool IsValidUtf8(const std::string& text)
+{
+    using Traits = boost::locale::utf::utf_traits<char>;
+    auto position = text.begin();
+    while (position != text.end()) {
+        auto codePoint = Traits::decode(position, text.end());
+        if (codePoint == boost::locale::utf::illegal || codePoint == boost::locale::utf::incomplete)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<MACC_Localizer> MACC_Localizer::WithDomain(const char* domain)
+{
+    return std::make_unique<MACC_Localizer>(domain);
+}
+
+MACC_Localizer::MACC_Localizer(const char* domain)
+    : generator(PosixBackend())
+{
+    // Only the message lookups of byte strings are needed.
+    generator.categories(boost::locale::message_facet);
+    generator.characters(boost::locale::char_facet);
+    generator.add_messages_path(plat::FileSystemRoot::Resolve(kCatalogFolder));
+    generator.add_messages_domain(domain);
+
+    std::string name = LocaleNameFor(plat::Locale::PreferredLanguages(), plat::Locale::CountryCode());
+    try {
+        locale = generator.generate(name);
+    } catch (const std::exception&) {
+        // A catalog the library cannot read (too short, malformed, no or an
+        // unconvertible character set) leaves the default locale: nothing is
+        // translated.
+    }
+}
+
+std::string MACC_Localizer::LocaleNameFor(const std::vector<std::string>& preferredLanguages,
+                                          const std::optional<std::string>& countryCode)
+{
+    if (preferredLanguages.empty())
+        return kLocaleNameWithoutLanguage;
+    return plat::Format(kLocaleNamePattern, LanguagePart(preferredLanguages.front()),
+                        countryCode.value_or(kAbsentValueText));
+}
+
+std::optional<std::string> MACC_Localizer::localizeStr(const std::string& text) const
+{
+    std::string translated = boost::locale::gettext(text.c_str(), locale);
+    if (!IsValidUtf8(translated))
+        return std::nullopt;
+    return translated;
+}

@@ -1,0 +1,89 @@
+#include "Bundle.h"
+
+#include "TranslationTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+class BundleTest : public testing::Test {
+protected:
+    TranslationTestFiles files;
+    plat::Bundle bundle { files.BundleFolder() };
+};
+
+} // namespace
+
+TEST(MainBundle, LiesInShareBesideTheExecutable)
+{
+    char executable[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", executable, sizeof executable - 1), 0);
+    std::string path = executable;
+    std::string name = path.substr(path.rfind('/') + 1);
+    std::string binFolder = path.substr(0, path.rfind('/'));
+    std::string prefix = binFolder.substr(0, binFolder.rfind('/'));
+    EXPECT_EQ(plat::Bundle::Main().Path(), prefix + "/share/" + name);
+}
+
+TEST_F(BundleTest, FindsResourcesAndInfoStrings)
+{
+    TranslationTestFiles::WriteFile(files.BundleFolder() + "/Logo_128x128.png", "png");
+    TranslationTestFiles::WriteFile(files.BundleFolder() + "/Info.plist",
+                                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                                    "<key>CFBundleVersion</key><string>1.2.3</string>"
+                                    "<key>Count</key><integer>3</integer></dict></plist>");
+    EXPECT_EQ(bundle.PathForResource("Logo_128x128.png"), files.BundleFolder() + "/Logo_128x128.png");
+    EXPECT_FALSE(bundle.PathForResource("missing.png"));
+    EXPECT_FALSE(bundle.PathForResource("en.lproj"));
+    EXPECT_EQ(bundle.InfoString("CFBundleVersion"), "1.2.3");
+    EXPECT_FALSE(bundle.InfoString("Count"));
+    EXPECT_FALSE(bundle.InfoString("NSHumanReadableCopyright"));
+    EXPECT_FALSE(plat::Bundle("/nonexistent").InfoString("CFBundleVersion"));
+}
+
+TEST_F(BundleTest, ChoosesTheStringTableByThePreferredLanguages)
+{
+    files.AddStringTable("de", { { "Cancel", "Abbrechen" } });
+    files.AddStringTable("de_AT", { { "Cancel", "Abbrechen (AT)" } });
+    files.AddStringTable("fr-CA", { { "Cancel", "Annuler (CA)" } });
+    files.AddStringTable("en", { { "Cancel", "Cancel (en)" }, { "Quit", "Quit (en)" } });
+    struct {
+        const char* language;
+        const char* lang;
+        const char* expected;
+    } cases[] = {
+        { "", "de_DE.UTF-8", "Abbrechen" },    // no de_DE: the bare language
+        { "", "de_AT.UTF-8", "Abbrechen (AT)" },
+        { "", "fr_CA.UTF-8", "Annuler (CA)" },
+        { "it:de", "it_IT.UTF-8", "Abbrechen" }, // no Italian table: the next language
+        { "", "ja_JP.UTF-8", "Cancel (en)" },  // the development localisation last
+        { "", "C", "Cancel (en)" },
+    };
+    for (const auto& c : cases) {
+        ScopedLocaleEnvironment environment(c.language, c.lang);
+        SCOPED_TRACE(std::string(c.language) + " " + c.lang);
+        EXPECT_EQ(bundle.LocalizedString("Cancel"), c.expected);
+    }
+}
+
+TEST_F(BundleTest, AMissingEntryOrTableGivesTheKey)
+{
+    ScopedLocaleEnvironment environment("", "de_DE.UTF-8");
+    EXPECT_EQ(bundle.LocalizedString("Cancel"), "Cancel");
+    // The chosen table decides alone: an entry only the English table has is not used.
+    files.AddStringTable("de", { { "Cancel", "Abbrechen" }, { "Number", "" } });
+    files.AddStringTable("en", { { "Quit", "Quit (en)" } });
+    EXPECT_EQ(bundle.LocalizedString("Quit"), "Quit");
+    EXPECT_EQ(bundle.LocalizedString("Number"), "");
+    EXPECT_EQ(bundle.LocalizedString(""), "");
+    TranslationTestFiles::WriteFile(files.BundleFolder() + "/de.lproj/Localizable.strings", "not a plist");
+    EXPECT_EQ(bundle.LocalizedString("Quit"), "Quit (en)");
+}
+
+TEST_F(BundleTest, SetMainForTestingReplacesTheMainBundle)
+{
+    plat::Bundle::SetMainForTesting(files.BundleFolder());
+    EXPECT_EQ(plat::Bundle::Main().Path(), files.BundleFolder());
+}
