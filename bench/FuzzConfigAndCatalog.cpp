@@ -1,5 +1,9 @@
-// Arbitrary bytes as the preference file.
+// Arbitrary bytes as the preference file and as the message catalog of the
+// user's language.
 
+#include "MACC_Localizer.h"
+
+#include "FileSystemRoot.h"
 #include "PropertyList.h"
 
 #include <cstdlib>
@@ -11,8 +15,9 @@
 
 namespace {
 
-// One scratch folder per fuzzing process, gone at its normal exit;
-// libFuzzer runs the inputs one at a time.
+// One scratch folder per fuzzing process, gone at its normal exit; it is the
+// file-system root under which the catalog folder is looked for. libFuzzer
+// runs the inputs one at a time.
 class Scratch {
 public:
     Scratch()
@@ -56,11 +61,35 @@ void ReadPreferences(std::span<const uint8_t> bytes)
     }
 }
 
+// The bytes as the German catalog of the domain "Common", then the lookups
+// the common texts make: plain, non-ASCII, a format, the empty text.
+void LookUpInCatalog(std::span<const uint8_t> bytes)
+{
+    static const std::string catalog = [] {
+        std::string folder = ScratchFolder() + "/usr/local/share/Locale/de/LC_MESSAGES";
+        std::filesystem::create_directories(folder);
+        return folder + "/Common.mo";
+    }();
+    WriteFile(catalog, bytes);
+    auto localizer = MACC_Localizer::WithDomain("Common");
+    for (const char* text : { "Cancel", "Invalid Input", "Gr\xc3\xbc\xc3\x9f" "e", "%@ (%i)", "" })
+        (void)localizer->localizeStr(text);
+}
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    setenv("LANGUAGE", "de_DE", 1);
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    plat::FileSystemRoot::SetForTesting(ScratchFolder());
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::span<const uint8_t> bytes(data, size);
     ReadPreferences(bytes);
+    LookUpInCatalog(bytes);
     return 0;
 }
