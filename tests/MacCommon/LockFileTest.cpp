@@ -157,12 +157,12 @@ TEST_F(LockFile, OneOfManyThreadsHoldsTheLock)
     std::vector<std::future<std::unique_ptr<MACC_LockFile>>> attempts;
     for (int i = 0; i < kThreads; ++i)
         attempts.push_back(std::async(std::launch::async, [&] { return MACC_LockFile::LockWithFileName(path, 0); }));
-    int held = 0;
+    // Nobody unlocks before every attempt has ended.
+    std::vector<std::unique_ptr<MACC_LockFile>> held;
     for (auto& attempt : attempts) {
-        if (auto lock = attempt.get()) {
-            ++held;
-            lock->Unlock();
-        }
+        if (auto lock = attempt.get())
+            held.push_back(std::move(lock));
     }
-    EXPECT_EQ(held, 1);
+    ASSERT_EQ(held.size(), 1u);
+    held[0]->Unlock();
 }
