@@ -25,7 +25,7 @@ public:
         , code_(code)
     {
     }
-    /// The exception and all its copies own `message` together: for a text
+    /// The exception and all its copies own `message` (not null) together: for a text
     /// that would otherwise not outlive the exception, such as the what() of
     /// a caught exception.
     Exception(std::shared_ptr<const std::string> message, const char* secondText, int32_t code) noexcept
