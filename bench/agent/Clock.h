@@ -1,0 +1,11 @@
+#pragma once
+
+#include <time.h>
+
+/// Monotonic seconds.
+inline double Now()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
