@@ -1,0 +1,104 @@
+#include "ApplicationMain.h"
+
+#include "Application.h"
+#include "ProcessInfo.h"
+#include "TerminationSignals.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+namespace plat {
+namespace {
+
+bool IsSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+/// A platform chosen outright, or an X11 or Wayland display to connect to.
+bool HasDisplay()
+{
+    return IsSet("QT_QPA_PLATFORM") || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
+}
+
+void ReportNoDisplay(const std::string& reason, const char* programPath)
+{
+    std::fprintf(stderr,
+                 "%s cannot start: %s.\n"
+                 "Start it inside a desktop session, or under a virtual X server:\n"
+                 "    xvfb-run -a %s\n",
+                 ProcessInfo::ProcessName().c_str(), reason.c_str(), programPath);
+    std::fflush(stderr);
+}
+
+/// While the toolkit connects to the display, its messages are held back:
+/// when the connection fails, the toolkit would print several lines and
+/// abort; instead the user reads one plain explanation and the exit status
+/// is 1. When it succeeds, the held messages are passed on unchanged.
+class DisplayConnectionGuard {
+public:
+    explicit DisplayConnectionGuard(const char* programPath)
+    {
+        programPath_ = programPath;
+        previousHandler_ = qInstallMessageHandler(Hold);
+    }
+    ~DisplayConnectionGuard()
+    {
+        qInstallMessageHandler(previousHandler_);
+        for (const auto& [type, message] : std::exchange(held_, {}))
+            qt_message_output(type, QMessageLogContext(), message);
+    }
+    DisplayConnectionGuard(const DisplayConnectionGuard&) = delete;
+    DisplayConnectionGuard& operator=(const DisplayConnectionGuard&) = delete;
+
+private:
+    static void Hold(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (type != QtFatalMsg) {
+            held_.emplace_back(type, message);
+            return;
+        }
+        const char* display = std::getenv("DISPLAY");
+        ReportNoDisplay(display != nullptr && *display != '\0'
+                            ? "the display \"" + std::string(display) + "\" cannot be opened"
+                            : "no display can be opened",
+                        programPath_);
+        _exit(1);
+    }
+
+    static inline const char* programPath_ = nullptr;
+    static inline QtMessageHandler previousHandler_ = nullptr;
+    static inline std::vector<std::pair<QtMsgType, QString>> held_;
+};
+
+} // namespace
+
+int ApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& makeDelegate)
+{
+    const std::string programPathText = argc > 0 ? argv[0] : ProcessInfo::ProcessName();
+    const char* programPath = programPathText.c_str();
+    if (!HasDisplay()) {
+        ReportNoDisplay("there is no display to show its windows on (neither DISPLAY nor WAYLAND_DISPLAY is set)",
+                        programPath);
+        return 1;
+    }
+    std::unique_ptr<Application> application;
+    {
+        DisplayConnectionGuard guard(programPath);
+        application = std::make_unique<Application>(argc, argv);
+    }
+    TerminationSignals terminationSignals;
+    application->SetDelegate(makeDelegate());
+    return application->Run();
+}
+
+} // namespace plat

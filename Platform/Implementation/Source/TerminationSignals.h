@@ -1,0 +1,33 @@
+#pragma once
+
+#include "UniqueFd.h"
+
+#include <memory>
+
+class QSocketNotifier;
+
+namespace plat {
+
+/// Turns SIGTERM and SIGINT (a logout, a service manager stopping the
+/// program, Ctrl-C) into Application::Terminate on the main thread, so that
+/// the delegate hears applicationWillTerminate as after any other termination.
+/// The signal handler only writes the signal's number into a pipe; the main
+/// run loop reads it. One object at a time, made and destroyed on the main
+/// thread while the application exists.
+class TerminationSignals {
+public:
+    TerminationSignals();
+    /// Restores the handlers that were there before.
+    ~TerminationSignals();
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+private:
+    void DrainAndTerminate();
+
+    UniqueFd readEnd_;
+    UniqueFd writeEnd_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+} // namespace plat

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "ApplicationDelegate.h"
+
+namespace plat {
+
+/// Makes the program's application delegate once the application exists.
+using ApplicationDelegateFactory = std::function<std::shared_ptr<ApplicationDelegate>()>;
+
+/// A program's main function: creates the application object and then its
+/// delegate, makes SIGTERM and SIGINT terminate the application in order (the
+/// delegate hears applicationWillTerminate), and runs the main run loop until
+/// the application terminates; gives the exit status, 0 then.
+/// Where no display can be opened, it says so in plain words on standard
+/// error and gives 1, without making the delegate.
+int ApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& makeDelegate);
+
+/// The same, with a default-constructed delegate of type `Delegate`.
+template <typename Delegate>
+int ApplicationMain(int argc, char** argv)
+{
+    return ApplicationMain(argc, argv, [] { return std::make_shared<Delegate>(); });
+}
+
+} // namespace plat
