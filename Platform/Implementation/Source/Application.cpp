@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "MainQueuePrivate.h"
+#include "WindowRegistry.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -43,6 +44,7 @@ Application::Application(int& argc, char** argv)
 
 Application::~Application()
 {
+    WindowRegistry::ReleaseAll();
     MainQueuePrivate::DetachFromApplication();
     sharedApplication.store(nullptr);
     delegate_.reset();

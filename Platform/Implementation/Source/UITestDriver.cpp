@@ -1,11 +1,90 @@
 #include "UITestDriver.h"
 
+#include "Alert.h"
+#include "AlertRegistry.h"
+#include "Button.h"
+#include "FittingSizeOverrides.h"
 #include "MediaTime.h"
+#include "SecureTextField.h"
+#include "ToolkitConversions.h"
+#include "ViewImpl.h"
+#include "Window.h"
+#include "WindowImpl.h"
+#include "WindowRegistry.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEventLoop>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QWindow>
+
+#include <map>
+#include <set>
 
 namespace plat {
+namespace {
+
+std::map<std::string, Size>& FittingSizes()
+{
+    static std::map<std::string, Size> sizes;
+    return sizes;
+}
+
+// Real input never reaches a window below an application-modal sheet.
+bool IsBlockedByModal(const QWidget& widget)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal != nullptr && widget.window() != modal;
+}
+
+void SendKey(QWidget& target, int key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(&target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(&target, &release);
+}
+
+// The key code X11 gives a character: the upper-case letter for Latin-1,
+// nothing for the rest; the text carries the character either way.
+int KeyForCharacter(char32_t character)
+{
+    if (character < 0x100)
+        return static_cast<int>(QChar(static_cast<char16_t>(character)).toUpper().unicode());
+    return 0;
+}
+
+QWidget* FocusedField(SecureTextField& field)
+{
+    QWidget* widget = field.GetImpl().Widget();
+    if (widget == nullptr || IsBlockedByModal(*widget))
+        return nullptr;
+    widget->setFocus(Qt::MouseFocusReason);
+    return widget;
+}
+
+} // namespace
+
+std::optional<Size> FittingSizeOverrides::For(const std::string& text)
+{
+    auto found = FittingSizes().find(text);
+    if (found == FittingSizes().end())
+        return std::nullopt;
+    return found->second;
+}
+
+void FittingSizeOverrides::Set(const std::string& text, const Size& size)
+{
+    FittingSizes()[text] = size;
+}
+
+void FittingSizeOverrides::Clear()
+{
+    FittingSizes().clear();
+}
 
 bool UITestDriver::RunUntil(const std::function<bool()>& condition, double timeoutSeconds)
 {
@@ -22,6 +101,165 @@ void UITestDriver::ProcessEvents()
 {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+std::vector<std::shared_ptr<Window>> UITestDriver::OpenWindows()
+{
+    return WindowRegistry::OpenWindows();
+}
+
+std::vector<Alert*> UITestDriver::ShownAlerts()
+{
+    return AlertRegistry::ShownAlerts();
+}
+
+UITestDriver::WindowState UITestDriver::ReadWindowState(const Window& window)
+{
+    WindowState state;
+    state.level = window.Level();
+    const QWidget* widget = window.GetImpl().widget;
+    if (widget == nullptr)
+        return state;
+    const Qt::WindowFlags flags = widget->windowFlags();
+    state.title = ToStdString(widget->windowTitle());
+    state.staysOnTop = flags.testFlag(Qt::WindowStaysOnTopHint);
+    if (flags.testFlag(Qt::WindowTitleHint) && !flags.testFlag(Qt::FramelessWindowHint))
+        state.styleMask |= WindowStyleMaskTitled;
+    if (flags.testFlag(Qt::WindowCloseButtonHint))
+        state.styleMask |= WindowStyleMaskClosable;
+    if (flags.testFlag(Qt::WindowMinimizeButtonHint))
+        state.styleMask |= WindowStyleMaskMiniaturizable;
+    if (widget->minimumSize() != widget->maximumSize())
+        state.styleMask |= WindowStyleMaskResizable;
+    state.contentSize = ToSize(widget->size());
+    state.visible = widget->isVisible();
+    return state;
+}
+
+Rect UITestDriver::ToolkitGeometry(const View& view)
+{
+    const QWidget* widget = view.GetImpl().Widget();
+    if (widget == nullptr)
+        return {};
+    const QPoint topLeft = widget->mapTo(widget->window(), QPoint(0, 0));
+    return {{static_cast<double>(topLeft.x()), static_cast<double>(topLeft.y())}, ToSize(widget->size())};
+}
+
+void UITestDriver::TypeText(SecureTextField& field, const std::string& text)
+{
+    const QString characters = ToQString(text);
+    for (char32_t character : characters.toUcs4()) {
+        QWidget* widget = FocusedField(field);
+        if (widget == nullptr)
+            return;
+        SendKey(*widget, KeyForCharacter(character), QString::fromUcs4(&character, 1));
+    }
+}
+
+void UITestDriver::PressBackspace(SecureTextField& field)
+{
+    if (QWidget* widget = FocusedField(field))
+        SendKey(*widget, Qt::Key_Backspace, QString());
+}
+
+void UITestDriver::Click(Button& button)
+{
+    QWidget* widget = button.GetImpl().Widget();
+    if (widget == nullptr || !widget->isVisible() || IsBlockedByModal(*widget))
+        return;
+    const QPointF centre = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(centre);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+void UITestDriver::PressKey(Key key)
+{
+    // A key typed now reaches the window that the pending activations leave key.
+    QCoreApplication::processEvents();
+    QWidget* window = QApplication::activeModalWidget();
+    if (window == nullptr)
+        window = QApplication::activeWindow();
+    if (window == nullptr)
+        return;
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    switch (key) {
+    case Key::Return:
+        SendKey(*target, Qt::Key_Return, QStringLiteral("\r"));
+        break;
+    case Key::Escape:
+        SendKey(*target, Qt::Key_Escape, QStringLiteral("\x1b"));
+        break;
+    case Key::Space:
+        SendKey(*target, Qt::Key_Space, QStringLiteral(" "));
+        break;
+    }
+}
+
+void UITestDriver::ClickCloseBox(Window& window)
+{
+    QWidget* widget = window.GetImpl().widget;
+    if (widget == nullptr || !widget->isVisible() || IsBlockedByModal(*widget))
+        return;
+    if (QWindow* handle = widget->windowHandle())
+        handle->close();
+    else
+        widget->close();
+}
+
+UITestDriver::Screenshot UITestDriver::TakeScreenshot(const Window& window)
+{
+    QWidget* widget = window.GetImpl().widget;
+    if (widget == nullptr)
+        return {};
+    QRect area = widget->geometry();
+    QWidget* sheet = window.GetImpl().sheet;
+    if (sheet != nullptr && sheet->isVisible())
+        area = area.united(sheet->geometry());
+
+    QImage image(area.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.drawPixmap(widget->geometry().topLeft() - area.topLeft(), widget->grab());
+    if (sheet != nullptr && sheet->isVisible())
+        painter.drawPixmap(sheet->geometry().topLeft() - area.topLeft(), sheet->grab());
+    painter.end();
+
+    Screenshot screenshot;
+    screenshot.width = image.width();
+    screenshot.height = image.height();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+        screenshot.argb.insert(screenshot.argb.end(), row, row + image.width());
+    }
+    return screenshot;
+}
+
+size_t UITestDriver::Screenshot::DistinctColors() const
+{
+    return std::set<uint32_t>(argb.begin(), argb.end()).size();
+}
+
+bool UITestDriver::Screenshot::SavePNG(const std::string& path) const
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        std::copy_n(argb.begin() + static_cast<ptrdiff_t>(y) * width, width, row);
+    }
+    return image.save(ToQString(path), "PNG");
+}
+
+void UITestDriver::SetFittingSizeForTesting(const std::string& text, const Size& size)
+{
+    FittingSizeOverrides::Set(text, size);
+}
+
+void UITestDriver::ClearFittingSizesForTesting()
+{
+    FittingSizeOverrides::Clear();
 }
 
 } // namespace plat
