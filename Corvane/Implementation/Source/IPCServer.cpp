@@ -1,0 +1,94 @@
+#include "CRVN_IPCServer.h"
+
+#include "MACC_Exception.h"
+#include "MACC_Logger.h"
+#include "MediaTime.h"
+
+CRVN_IPCServer::CRVN_IPCServer(std::weak_ptr<CRVN_IProcessMonitor> processMonitor)
+    : CRVN_IPCServer(std::move(processMonitor), kWorkerThreadWaitSeconds)
+{
+}
+
+std::unique_ptr<CRVN_IPCServer> CRVN_IPCServer::CreateForTesting(std::weak_ptr<CRVN_IProcessMonitor> processMonitor,
+                                                                 double workerThreadWaitSeconds)
+{
+    return std::unique_ptr<CRVN_IPCServer>(new CRVN_IPCServer(std::move(processMonitor), workerThreadWaitSeconds));
+}
+
+CRVN_IPCServer::CRVN_IPCServer(std::weak_ptr<CRVN_IProcessMonitor> processMonitor, double workerThreadWaitSeconds)
+    : workerThreadWaitSeconds_(workerThreadWaitSeconds)
+    , ipcDataProcessor_(std::make_shared<CRVN_IPCDataProcessor>(std::move(processMonitor)))
+{
+    MACC_LOG(MACC_LOG_INFO, "Setting up ipc server...");
+
+    msgPort_ = plat::MessagePort::CreateLocal(
+        kPortName, [processor = ipcDataProcessor_](int32_t messageNumber, std::span<const uint8_t> data) {
+            return MsgPortCallback(messageNumber, data, *processor);
+        });
+    if (!msgPort_)
+        MACC_RAISE("CFMessagePortCreateLocal() has failed");
+    msgPortRunLoopSrc_ = msgPort_->CreateRunLoopSource();
+
+    workerThread_ = std::make_unique<plat::Thread>([this, source = msgPortRunLoopSrc_] { WorkerThread(source); });
+    workerThread_->Start();
+    if (!WaitUntilWorkerThreadRunning())
+        MACC_RAISE("Worker thread is not running");
+
+    MACC_LOG(MACC_LOG_INFO, "IPC server setup complete");
+}
+
+void CRVN_IPCServer::WorkerThread(const std::shared_ptr<plat::RunLoopSource>& source)
+{
+    std::shared_ptr<plat::RunLoop> runLoop = plat::RunLoop::Current();
+    workerThreadRunLoop_.store(runLoop);
+    runLoop->AddSource(source);
+    runLoop->Run();
+}
+
+std::optional<MessageData> CRVN_IPCServer::MsgPortCallback(int32_t, std::span<const uint8_t> data,
+                                                           CRVN_IPCDataProcessor& info)
+{
+    // Every message is judged by its data alone; the port's number is not looked at.
+    return info.ProcessData(data);
+}
+
+bool CRVN_IPCServer::WaitUntilWorkerThreadRunning()
+{
+    return WaitForWorkerThread(&plat::Thread::IsExecuting);
+}
+
+void CRVN_IPCServer::WaitForWorkerThreadExit()
+{
+    WaitForWorkerThread(&plat::Thread::IsFinished);
+}
+
+// Asks at once and then once a second; no question follows the last sleep.
+bool CRVN_IPCServer::WaitForWorkerThread(bool (plat::Thread::*isInState)() const)
+{
+    double start = plat::CurrentMediaTime();
+    while (plat::CurrentMediaTime() - start < workerThreadWaitSeconds_) {
+        if ((*workerThread_.*isInState)())
+            return true;
+        plat::Thread::SleepForTimeInterval(1.0);
+    }
+    return false;
+}
+
+void CRVN_IPCServer::ShutDown()
+{
+    MACC_LOG(MACC_LOG_INFO, "Shutting down ipc server...");
+    if (msgPort_) {
+        msgPort_->Invalidate();
+        if (msgPortRunLoopSrc_) {
+            if (std::shared_ptr<plat::RunLoop> runLoop = workerThreadRunLoop_.load().lock()) {
+                runLoop->RemoveSource(msgPortRunLoopSrc_);
+                runLoop->Stop();
+                runLoop.reset();
+                WaitForWorkerThreadExit();
+            }
+            msgPortRunLoopSrc_.reset();
+        }
+        msgPort_.reset();
+    }
+    MACC_LOG(MACC_LOG_INFO, "IPC server shutdown complete");
+}
