@@ -3,12 +3,14 @@
 // are checked: a broken one aborts, which libFuzzer reports as a crash.
 
 #include "DialogMessages.h"
+#include "UTF8.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -63,6 +65,45 @@ std::vector<std::string> CheckedCopy(std::span<const uint8_t> message, const Dia
     return texts;
 }
 
+// Well-formed UTF-8 as Unicode defines it (table 3-7).
+bool IsWellFormedUTF8(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        auto byte = [&](size_t at) { return static_cast<uint8_t>(text[at]); };
+        uint8_t lead = byte(i);
+        size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+            : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        uint8_t low = 0x80, high = 0xBF;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+        for (size_t k = 1; k < length; ++k) {
+            uint8_t next = byte(i + k);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// The dialog's conversion of a field's bytes into text it can show: always
+// well-formed, unchanged when the bytes already were.
+std::string CheckedConversion(const std::string& bytes)
+{
+    std::string text = plat::MakeValidUTF8(bytes);
+    Require(IsWellFormedUTF8(text));
+    Require(plat::MakeValidUTF8(text) == text);
+    if (IsWellFormedUTF8(bytes))
+        Require(text == bytes);
+    Require(plat::UTF16Length(text) <= text.size());
+    return text;
+}
+
 void CheckResponse(uint32_t clickedButton, const std::vector<std::string>& input)
 {
     MessageData reply = BuildDialogResponse(clickedButton, input);
@@ -90,7 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     DialogDesc desc = CopyDialogRequest(message);
-    std::vector<std::string> texts = CheckedCopy(message, desc);
+    std::vector<std::string> texts;
+    for (const std::string& bytes : CheckedCopy(message, desc))
+        texts.push_back(CheckedConversion(bytes));
 
     // The entered texts stand in for what a user types: the dialog's own
     // texts, up to 511 bytes, so the reply's 255-byte cut is reached.
