@@ -231,6 +231,7 @@ void MeasureDialogs(XMapWatcher& x, const Settings& settings, pid_t agent)
 
     std::printf("request-to-window, Corvane         median %8.1f ms   (%d requests, min %.1f, max %.1f)\n",
                 Ms(Median(toWindow)), settings.dialogs, Ms(Percentile(toWindow, 0)), Ms(Percentile(toWindow, 1)));
+    std::printf("  the first request after launch           %8.1f ms\n", Ms(toWindow.front()));
     std::printf("start-to-window, pinentry-qt       median %8.1f ms   (%d starts, min %.1f, max %.1f)\n",
                 Ms(Median(pinentry)), settings.dialogs, Ms(Percentile(pinentry, 0)), Ms(Percentile(pinentry, 1)));
     std::printf("ratio Corvane / pinentry-qt               %8.3f\n", Median(toWindow) / Median(pinentry));
@@ -308,14 +309,21 @@ void MeasureFlood(const Settings& settings, ChildProcess& agent)
     uint64_t before = Stats(agent.Pid()).residentKiB;
     std::vector<uint64_t> afterEach;
     for (int requesters : { 1, 4 }) {
-        std::vector<double> rates;
+        std::vector<double> rates, cpuPerRequest;
         for (int run = 0; run < settings.floodRuns; ++run) {
+            double cpuBefore = Stats(agent.Pid()).cpuSeconds;
             rates.push_back(Flood(requesters, settings.floodRequests));
-            afterEach.push_back(Stats(agent.Pid()).residentKiB);
+            ProcessStats after = Stats(agent.Pid());
+            cpuPerRequest.push_back((after.cpuSeconds - cpuBefore) / static_cast<double>(settings.floodRequests));
+            afterEach.push_back(after.residentKiB);
         }
         std::printf("flood, %d requester%s                median %8.0f answers/s   (%d runs of %ld, min %.0f, max %.0f)\n",
                     requesters, requesters == 1 ? " " : "s", Median(rates), settings.floodRuns, settings.floodRequests,
                     Percentile(rates, 0), Percentile(rates, 1));
+        // The agent's own cost, which the machine's load hardly changes: the
+        // answers per second it could give if its requesters never waited.
+        std::printf("  agent CPU per answer              median %8.2f us       (%.0f answers per CPU second)\n",
+                    Median(cpuPerRequest) * 1e6, 1.0 / Median(cpuPerRequest));
     }
     std::printf("resident memory under the flood: before %.1f MiB, after each run of %ld:", MiB(before),
                 settings.floodRequests);
