@@ -78,7 +78,8 @@ Settings ParseArguments(int argc, char** argv)
         else
             Usage();
     }
-    if (settings.agent.empty())
+    if (settings.agent.empty() || settings.launches < 1 || settings.dialogs < 1 || settings.floodRuns < 1
+        || settings.floodRequests < 1 || settings.idleSeconds <= 0)
         Usage();
     return settings;
 }
