@@ -230,6 +230,21 @@ TEST(AlertTest, TheModalLoopReturnsWhatTheSheetsHandlerStopsItWith)
     EXPECT_EQ(application.RunModalForWindow(*shown.window), 4);
 }
 
+TEST(AlertTest, ByDefaultReturnPressesTheFirstButtonAndEscapeCancel)
+{
+    Shown shown;
+    for (auto key : {UITestDriver::Key::Return, UITestDriver::Key::Escape}) {
+        plat::Alert alert;
+        alert.AddButtonWithTitle("OK");
+        alert.AddButtonWithTitle("Cancel");
+        plat::ModalResponse answered = 0;
+        alert.BeginSheetModalForWindow(*shown.window, [&](plat::ModalResponse response) { answered = response; });
+        UITestDriver::PressKey(key);
+        EXPECT_EQ(answered, key == UITestDriver::Key::Return ? 1000 : 1001);
+        EXPECT_EQ(shown.controller->defaultPresses, 0) << "keys go to the sheet, not to the window below";
+    }
+}
+
 TEST(AlertTest, AnAlertWithoutButtonsGetsOK)
 {
     Shown shown;

@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMetaObject>
 #include <QPointer>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -184,7 +185,9 @@ void Alert::EndSheet(ModalResponse response)
     if (WindowWidget* windowWidget = impl_->window) {
         if (Window* owner = windowWidget->Owner())
             owner->GetImpl().sheet = nullptr;
-        windowWidget->activateWindow();
+        // After the sheet's own deactivation has been handled, the window is key again.
+        QMetaObject::invokeMethod(
+            windowWidget, [windowWidget] { windowWidget->activateWindow(); }, Qt::QueuedConnection);
     }
     std::function<void(ModalResponse)> completionHandler = std::move(completionHandler_);
     if (completionHandler)
