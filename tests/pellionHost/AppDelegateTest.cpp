@@ -1,7 +1,14 @@
 #include "PLNX_AppDelegate.h"
 
+#include "Application.h"
+#include "Button.h"
 #include "FileSystemRoot.h"
+#include "Label.h"
+#include "ProgressIndicator.h"
 #include "ScratchFolder.h"
+#include "UITestApplication.h"
+#include "UITestDriver.h"
+#include "Window.h"
 
 #include <gtest/gtest.h>
 
@@ -105,17 +112,17 @@ class Watcher : public RegistryToolFixture {
 protected:
     void RunWorker(const std::function<void()>& onPause = {})
     {
-        delegate_.SetWorkerSeamsForTesting(
+        delegate_->SetWorkerSeamsForTesting(
             [this, onPause](double seconds) {
                 pauses_.push_back(seconds);
                 if (onPause)
                     onPause();
             },
             [this](std::function<void()> notice) { notices_.push_back(std::move(notice)); });
-        delegate_.WaitTokenDriverRegister();
+        delegate_->WaitTokenDriverRegister();
     }
 
-    PLNX_AppDelegate delegate_;
+    std::shared_ptr<PLNX_AppDelegate> delegate_ = std::make_shared<PLNX_AppDelegate>();
     std::vector<double> pauses_;
     std::vector<std::function<void()>> notices_;
 };
@@ -149,4 +156,44 @@ TEST_F(Watcher, AToolThatCannotBeStartedCountsAsANegativeAnswer)
     EXPECT_EQ(notices_.size(), 1u);
 }
 
+using Launch = RegistryToolFixture;
+
+/// Launches with the real worker thread and main queue; the tool lists the
+/// driver at once, so the worker ends by itself.
+TEST_F(Launch, ShowsTheWindowAndSwitchesItOnceTheToolListsTheDriver)
+{
+    InstallTool("echo '" + kListed + "'");
+    auto delegate = std::make_shared<PLNX_AppDelegate>();
+    delegate->applicationDidFinishLaunching();
+
+    const auto windows = plat::UITestDriver::OpenWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    const std::shared_ptr<plat::Window>& window = windows[0];
+    const plat::UITestDriver::WindowState state = plat::UITestDriver::ReadWindowState(*window);
+    EXPECT_EQ(state.title, "pellionHost");
+    EXPECT_EQ(state.styleMask, plat::WindowStyleMaskTitled | plat::WindowStyleMaskClosable);
+    EXPECT_EQ(state.level, plat::kNormalWindowLevel);
+    EXPECT_TRUE(state.visible);
+    EXPECT_EQ(state.contentSize, window->ContentViewController()->GetView()->Frame().size);
+
+    // The notice reaches the window only through the main thread's queue.
+    const auto& subviews = window->ContentViewController()->GetView()->Subviews();
+    auto label = std::dynamic_pointer_cast<plat::Label>(subviews.at(0));
+    auto spinner = std::dynamic_pointer_cast<plat::ProgressIndicator>(subviews.at(1));
+    auto button = std::dynamic_pointer_cast<plat::Button>(subviews.at(2));
+    ASSERT_TRUE(label && spinner && button);
+    EXPECT_EQ(label->StringValue(), "Registering the pellion token driver...");
+    EXPECT_EQ(button->Title(), "Cancel");
+
+    EXPECT_TRUE(plat::UITestDriver::RunUntil([&] { return button->Title() == "OK"; }));
+    EXPECT_EQ(label->StringValue(), "The pellion token driver was registered successfully");
+    EXPECT_TRUE(spinner->IsHidden());
+    EXPECT_EQ(Runs(), 1);
+}
+
 } // namespace
+
+int main(int argc, char** argv)
+{
+    return RunTestsWithApplication(argc, argv);
+}

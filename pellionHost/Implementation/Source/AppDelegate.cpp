@@ -1,15 +1,17 @@
 #include "PLNX_AppDelegate.h"
 
+#include "PLNX_MainViewController.h"
+
+#include "Application.h"
 #include "FileSystemRoot.h"
+#include "MACC_CommonLocalization.h"
 #include "MainQueue.h"
 #include "Task.h"
 
 #include <boost/locale/utf.hpp>
 
-#include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -34,24 +36,38 @@ std::optional<std::string> DecodeUTF8(const std::vector<uint8_t>& bytes)
     return text;
 }
 
-void Sleep(double seconds)
-{
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
-
 } // namespace
 
 PLNX_AppDelegate::PLNX_AppDelegate()
-    : pause_(Sleep)
+    : pause_(plat::Thread::SleepForTimeInterval)
     , postToMainThread_(plat::MainQueue::Async)
 {
+}
+
+void PLNX_AppDelegate::applicationDidFinishLaunching()
+{
+    mainWindow.reset();
+    workerThread.reset();
+
+    // The texts are translated before any view exists.
+    MACC_CommonLocalization::GetInstance();
+    auto controller = std::make_shared<PLNX_MainViewController>();
+    plat::Application::Shared().ActivateIgnoringOtherApps(true);
+    // From here on the window owns the controller.
+    mainWindow = plat::Window::WindowWithContentViewController(std::move(controller));
+    mainWindow->SetStyleMask(plat::WindowStyleMaskTitled | plat::WindowStyleMaskClosable);
+    mainWindow->Center();
+    mainWindow->MakeKeyAndOrderFront();
+
+    workerThread = std::make_unique<plat::Thread>([self = shared_from_this()] { self->WaitTokenDriverRegister(); });
+    workerThread->Start();
 }
 
 void PLNX_AppDelegate::WaitTokenDriverRegister()
 {
     while (!TokenDriverIsRegistered())
         pause_(kPauseAfterNegativeAnswer);
-    postToMainThread_([this] { OnTokenDriverRegistered(); });
+    postToMainThread_([self = shared_from_this()] { self->OnTokenDriverRegistered(); });
 }
 
 bool PLNX_AppDelegate::TokenDriverIsRegistered()
@@ -68,6 +84,7 @@ bool PLNX_AppDelegate::TokenDriverIsRegistered()
 
 void PLNX_AppDelegate::OnTokenDriverRegistered()
 {
+    std::static_pointer_cast<PLNX_MainViewController>(mainWindow->ContentViewController())->OnTokenDriverRegistered();
 }
 
 void PLNX_AppDelegate::SetWorkerSeamsForTesting(std::function<void(double seconds)> pause,

@@ -1,12 +1,21 @@
 #pragma once
 
+#include "ApplicationDelegate.h"
+#include "Thread.h"
+#include "Window.h"
+
 #include <functional>
+#include <memory>
 
 /// The host application's delegate: shows the window and watches the plug-in
 /// registry from a worker thread until the token driver is registered.
-class PLNX_AppDelegate {
+class PLNX_AppDelegate : public plat::ApplicationDelegate, public std::enable_shared_from_this<PLNX_AppDelegate> {
 public:
     PLNX_AppDelegate();
+
+    /// Shows the window around a new main view controller and starts the
+    /// worker thread, which holds the delegate until it ends.
+    void applicationDidFinishLaunching() override;
 
     /// Worker thread body: asks at once, then again 2.0 s after each negative
     /// answer, without limit; on the first positive answer it queues
@@ -24,6 +33,9 @@ public:
                                   std::function<void(std::function<void()>)> postToMainThread);
 
 private:
+    std::shared_ptr<plat::Window> mainWindow;
+    std::unique_ptr<plat::Thread> workerThread;
+
     std::function<void(double seconds)> pause_;
     std::function<void(std::function<void()>)> postToMainThread_;
 };

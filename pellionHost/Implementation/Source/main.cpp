@@ -1,4 +1,7 @@
-int main()
+#include "ApplicationMain.h"
+#include "PLNX_AppDelegate.h"
+
+int main(int argc, char** argv)
 {
-    return 0;
+    return plat::ApplicationMain<PLNX_AppDelegate>(argc, argv);
 }
