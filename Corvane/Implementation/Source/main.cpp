@@ -1,4 +1,7 @@
-int main()
+#include "ApplicationMain.h"
+#include "CRVN_AppDelegate.h"
+
+int main(int argc, char** argv)
 {
-    return 0;
+    return plat::ApplicationMain<CRVN_AppDelegate>(argc, argv);
 }
