@@ -42,7 +42,7 @@ public:
     /// The window does not keep its delegate alive.
     void SetDelegate(std::weak_ptr<WindowDelegate> delegate) { delegate_ = std::move(delegate); }
 
-    std::string Title() const;
+    const std::string& Title() const { return title_; }
     void SetTitle(const std::string& title);
     uint64_t StyleMask() const { return styleMask_; }
     void SetStyleMask(uint64_t styleMask);
@@ -82,6 +82,7 @@ private:
     uint64_t styleMask_ = WindowStyleMaskTitled | WindowStyleMaskClosable | WindowStyleMaskMiniaturizable |
                           WindowStyleMaskResizable;
     int64_t level_ = kNormalWindowLevel;
+    std::string title_;
     bool closed_ = false;
 };
 

@@ -126,6 +126,9 @@ TEST_F(DialogTest, TheWindowIsTitledClosableCentredAndOnTop)
 
     auto untitled = CRVN_Dialog::CreateWithDesc(MakeDesc("", 0, "", "", {}, 1));
     EXPECT_EQ(UITestDriver::ReadWindowState(*untitled).title, "");
+
+    auto marked = CRVN_Dialog::CreateWithDesc(MakeDesc("Card [*] & PIN", 0, "", "", {}, 1));
+    EXPECT_EQ(UITestDriver::ReadWindowState(*marked).title, "Card [*] & PIN") << "shown as sent";
 }
 
 TEST_F(DialogTest, TypingThenReturnAnswersWithTheDefaultButtonAndEscapeDoesNothing)

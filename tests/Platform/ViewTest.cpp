@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "Button.h"
 #include "Label.h"
 #include "SecureTextField.h"
 #include "UITestApplication.h"
@@ -95,6 +96,15 @@ TEST(ViewTest, BoldAndLargerFontsNeedMoreRoom)
     const plat::Size bold16 = label->FittingSize();
     EXPECT_GT(regular16.height, regular12.height);
     EXPECT_GT(bold16.width, regular16.width);
+}
+
+TEST(ViewTest, ButtonTitlesShowAmpersandsAsGiven)
+{
+    auto withAmpersands = plat::Button::ButtonWithTitle("Save & Keep & Close & Go", nullptr);
+    auto without = plat::Button::ButtonWithTitle("Save  Keep  Close  Go", nullptr);
+    EXPECT_EQ(withAmpersands->Title(), "Save & Keep & Close & Go");
+    EXPECT_GT(withAmpersands->Frame().size.width, without->Frame().size.width)
+        << "an ampersand must be drawn, not turned into a keyboard shortcut";
 }
 
 struct CountingDelegate : plat::TextFieldDelegate {

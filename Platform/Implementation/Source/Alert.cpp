@@ -159,7 +159,7 @@ void Alert::BeginSheetModalForWindow(Window& window, std::function<void(ModalRes
     window.GetImpl().sheet = sheet;
 
     sheet->setParent(windowWidget, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    sheet->setWindowTitle(ToQString(messageText_));
+    sheet->setWindowTitle(ToWindowTitle(messageText_));
     // Application-modal: while the sheet is up, no other window takes input.
     sheet->setWindowModality(Qt::ApplicationModal);
     sheet->adjustSize();

@@ -14,11 +14,12 @@ ButtonImpl& ImplOf(const View& view)
 
 std::unique_ptr<ButtonImpl> MakeButtonImpl(const std::string& title, std::function<void()> action)
 {
-    auto* pushButton = new QPushButton(ToQString(title));
+    auto* pushButton = new QPushButton(ToButtonTitle(title));
     // Only our key equivalents press buttons by key; the toolkit's own
     // default-button handling stays off.
     pushButton->setAutoDefault(false);
     auto impl = std::make_unique<ButtonImpl>(pushButton);
+    impl->title = title;
     impl->action = std::move(action);
     ButtonImpl* rawImpl = impl.get();
     QObject::connect(pushButton, &QPushButton::clicked, pushButton, [rawImpl] {
@@ -46,14 +47,14 @@ Button::Button(const std::string& title, std::function<void()> action)
 
 std::string Button::Title() const
 {
-    QPushButton* button = ImplOf(*this).PushButton();
-    return button ? ToStdString(button->text()) : std::string();
+    return ImplOf(*this).title;
 }
 
 void Button::SetTitle(const std::string& title)
 {
+    ImplOf(*this).title = title;
     if (QPushButton* button = ImplOf(*this).PushButton())
-        button->setText(ToQString(title));
+        button->setText(ToButtonTitle(title));
 }
 
 void Button::SizeToFit()

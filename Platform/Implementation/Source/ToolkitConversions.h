@@ -24,6 +24,20 @@ inline std::string ToStdString(const QString& text)
     return text.toStdString();
 }
 
+/// A window title as the toolkit must be given it to show `title` unchanged:
+/// the toolkit drops "[*]" (its unsaved-changes mark) and shows "[*][*]" as "[*]".
+inline QString ToWindowTitle(const std::string& title)
+{
+    return ToQString(title).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+}
+
+/// A button title as the toolkit must be given it to show `title` unchanged:
+/// a single "&" would underline the next letter and make Alt with it press the button.
+inline QString ToButtonTitle(const std::string& title)
+{
+    return ToQString(title).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 /// The desktop's system font at `font.size` pixels.
 inline QFont ToQFont(const Font& font)
 {

@@ -121,7 +121,9 @@ UITestDriver::WindowState UITestDriver::ReadWindowState(const Window& window)
     if (widget == nullptr)
         return state;
     const Qt::WindowFlags flags = widget->windowFlags();
-    state.title = ToStdString(widget->windowTitle());
+    // The title the window system shows, once the window has been shown.
+    const QWindow* handle = widget->windowHandle();
+    state.title = ToStdString(handle ? handle->title() : widget->windowTitle());
     state.staysOnTop = flags.testFlag(Qt::WindowStaysOnTopHint);
     if (flags.testFlag(Qt::WindowTitleHint) && !flags.testFlag(Qt::FramelessWindowHint))
         state.styleMask |= WindowStyleMaskTitled;

@@ -97,15 +97,11 @@ Window::~Window()
     DestroyOnMainThread(std::move(impl_));
 }
 
-std::string Window::Title() const
-{
-    return impl_->widget ? ToStdString(impl_->widget->windowTitle()) : std::string();
-}
-
 void Window::SetTitle(const std::string& title)
 {
+    title_ = title;
     if (impl_->widget)
-        impl_->widget->setWindowTitle(ToQString(title));
+        impl_->widget->setWindowTitle(ToWindowTitle(title));
 }
 
 void Window::SetStyleMask(uint64_t styleMask)
