@@ -71,8 +71,12 @@ TEST_P(ApplicationMainTest, ATerminationSignalEndsTheRunLoopInOrderWithTheWillTe
 {
     const std::string notes = folder_.Join("notes");
     const int signalNumber = GetParam();
-    const int status = RunApplicationMainInChild(folder_.Join("stderr"), [&] {
-        return std::make_shared<NotingDelegate>(notes, signalNumber);
+    const int status = RunInForkedChild([&] {
+        // Drawn offscreen: the test needs no display.
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        return RunApplicationMainInChild(folder_.Join("stderr"), [&] {
+            return std::make_shared<NotingDelegate>(notes, signalNumber);
+        });
     });
 
     EXPECT_EQ(status, 0);
