@@ -166,6 +166,22 @@ click_button() {
     xdotool mousemove --window "$1" $((WIDTH - 3 - 41 - ($2 - 1) * 84)) $((HEIGHT - 16)) click 1
 }
 
+# click_alert_ok <alert window>: the alert's one button, OK, sits at its lower
+# right, inside the layout's margins.
+click_alert_ok() {
+    local WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    xdotool mousemove --window "$1" $((WIDTH - 60)) $((HEIGHT - 28)) click 1
+}
+
+# brightness_at <window> <x> <y>: 0 to 255, of the screen at that point of the window.
+brightness_at() {
+    local X Y
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    import -window root -crop "1x1+$((X + $2))+$((Y + $3))" png:- \
+        | convert png:- -format '%[fx:int(255*intensity)]' info:
+}
+
 shows() { grep -qxF "$1" "$work/ui-state" 2>/dev/null; }
 
 # --- the status area ---

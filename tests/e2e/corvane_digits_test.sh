@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Corvane end to end: with allowAlphaNumericPIN false in the preference file, a
+# letter typed into a PIN field brings the "Invalid Input" alert over the
+# dimmed dialog; Return and Escape do not end it, its OK does and empties the
+# field, and the PIN typed afterwards is the whole reply.
+#   bash tests/e2e/corvane_digits_test.sh <build dir>
+source "$(dirname "$0")/corvane_lib.sh"
+corvane_setup "$1"
+write_preferences allowAlphaNumericPIN false
+corvane_start
+
+request pin --title "PIN required" --primary "Please enter your PIN" --field PIN --buttons ok,cancel
+dialog=$(window "PIN required")
+# A point of the dialog that the alert does not cover: near its lower-left corner.
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+corner_x=4 corner_y=$((HEIGHT - 4))
+bright=$(brightness_at "$dialog" $corner_x $corner_y)
+type_into "$dialog" 12a
+alert=$(window "Invalid Input")
+dimmed() { [ "$(brightness_at "$dialog" $corner_x $corner_y)" -lt $((bright * 3 / 4)) ]; }
+wait_for 10 dimmed || fail "the dialog is not dimmed under the alert"
+# Neither Return nor Escape answers for the user; only the OK button ends the alert.
+press_key "$alert" Return
+press_key "$alert" Escape
+sleep 0.3 # the keys have been handled by now
+[ "$(windows_titled "Invalid Input")" -eq 1 ] || fail "a key closed the alert"
+click_alert_ok "$alert"
+wait_for 10 no_window_titled "Invalid Input" || fail "OK did not close the alert"
+
+type_into "$dialog" 4711
+press_key "$dialog" Return
+await_reply pin
+[ "$reply" = $'button: 1 (OK)\ntext 1: 4711' ] || fail "the field was not emptied by the alert's OK: $reply"
+echo "PASS: a letter in a digits-only PIN field shows Invalid Input; only OK ends it and empties the field"
