@@ -49,14 +49,14 @@ void WriteFile(const std::string& path, std::span<const uint8_t> bytes)
 // then the two keys taken only when they are numbers.
 void ReadPreferences(std::span<const uint8_t> bytes)
 {
-    plat::PropertyList::FromBytes(bytes);
+    plat::PropertyList::DictionaryFromBytes(bytes);
     std::string path = ScratchFolder() + "/com.harvelt.pellionCfg.plist";
     WriteFile(path, bytes);
     if (auto preferences = plat::PropertyList::ReadDictionary(path)) {
         for (const char* key : { "writeLogFile", "allowAlphaNumericPIN" }) {
-            auto entry = preferences->find(key);
-            if (entry != preferences->end() && entry->second.IsNumber())
-                (void)entry->second.BoolValue();
+            auto entry = preferences->Find(key);
+            if (entry && entry->IsNumber())
+                (void)entry->BoolValue();
         }
     }
 }

@@ -147,13 +147,21 @@ TEST(PreferenceFile, MissingUnreadableOrMalformedFilesLeaveTheDefaults)
         { "unclosed", Xml("<dict><key>writeLogFile</key><true/>") },
         { "truncatedBinary", std::string(binary.begin(), binary.end() - 12) },
         { "binaryHeaderOnly", "bplist00" },
-        { "deeplyNested", DeeplyNested(5000) },
     };
     for (const auto& [name, content] : files) {
         std::string path = folder.Join(name);
         WriteFile(path, content);
         EXPECT_EQ(LoadInChild(path), Encode(kDefaults)) << name;
     }
+}
+
+TEST(PreferenceFile, DeeplyNestedValueBesideASwitchIsSurvived)
+{
+    // The nesting is a valid property list: its sibling switch still counts.
+    ScratchFolder folder;
+    std::string path = folder.Join("nested.plist");
+    WriteFile(path, DeeplyNested(5000));
+    EXPECT_EQ(LoadInChild(path), Encode({ true, true }));
 }
 
 TEST(PreferenceFile, HugeFileLeavesTheDefaults)

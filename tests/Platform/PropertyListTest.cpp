@@ -6,9 +6,9 @@
 
 namespace {
 
-std::optional<plat::PropertyValue> Parse(const std::string& text)
+std::optional<plat::PropertyDictionary> Parse(const std::string& text)
 {
-    return plat::PropertyList::FromBytes(
+    return plat::PropertyList::DictionaryFromBytes(
         std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
@@ -21,19 +21,27 @@ std::string Xml(const std::string& body)
 
 TEST(PropertyList, ReadsXmlValuesOfEveryKind)
 {
-    auto root = Parse(Xml("<dict><key>b</key><true/><key>i</key><integer>-5</integer>"
+    auto dict = Parse(Xml("<dict><key>b</key><true/><key>i</key><integer>-5</integer>"
                           "<key>r</key><real>0.5</real><key>s</key><string>Grüße</string>"
-                          "<key>a</key><array><integer>1</integer></array><key>d</key><date>2024-01-01T00:00:00Z</date></dict>"));
-    ASSERT_TRUE(root);
-    const auto& dict = *root->Dict();
-    EXPECT_TRUE(dict.at("b").IsNumber());
-    EXPECT_TRUE(dict.at("b").BoolValue());
-    EXPECT_EQ(std::get<int64_t>(dict.at("i").value), -5);
-    EXPECT_TRUE(dict.at("r").IsNumber());
-    EXPECT_EQ(*dict.at("s").String(), "Grüße");
-    EXPECT_FALSE(dict.at("s").IsNumber());
-    EXPECT_EQ(std::get<plat::PropertyValue::Array>(dict.at("a").value).size(), 1u);
-    EXPECT_FALSE(dict.at("d").IsNumber());
+                          "<key>a</key><array><integer>1</integer></array>"
+                          "<key>d</key><date>2024-01-01T00:00:00Z</date></dict>"));
+    ASSERT_TRUE(dict);
+    EXPECT_TRUE(dict->Find("b")->IsNumber());
+    EXPECT_TRUE(dict->Find("b")->BoolValue());
+    EXPECT_EQ(std::get<int64_t>(dict->Find("i")->value), -5);
+    EXPECT_TRUE(dict->Find("r")->IsNumber());
+    EXPECT_EQ(*dict->Find("s")->String(), "Grüße");
+    EXPECT_FALSE(dict->Find("s")->IsNumber());
+    EXPECT_FALSE(dict->Find("a")->IsNumber());
+    EXPECT_FALSE(dict->Find("d")->IsNumber());
+    EXPECT_FALSE(dict->Find("B"));
+}
+
+TEST(PropertyList, OnlyARootDictionaryCounts)
+{
+    EXPECT_FALSE(Parse(Xml("<array><integer>1</integer></array>")));
+    EXPECT_FALSE(Parse(Xml("<string>x</string>")));
+    EXPECT_TRUE(Parse(Xml("<dict/>")));
 }
 
 TEST(PropertyList, MalformedAndHostileInputGivesNothing)
@@ -42,16 +50,26 @@ TEST(PropertyList, MalformedAndHostileInputGivesNothing)
     EXPECT_FALSE(Parse("not a plist"));
     EXPECT_FALSE(Parse(Xml("<dict><key>a</key>")));
     EXPECT_FALSE(Parse(std::string("bplist00\xd1\x01\x02", 10)));
-    std::string deep;
-    for (int i = 0; i < 400; ++i)
-        deep += "<array>";
-    for (int i = 0; i < 400; ++i)
-        deep += "</array>";
-    EXPECT_FALSE(Parse(Xml(deep)));
+}
+
+TEST(PropertyList, NulCharactersInStringsAndKeysDoNotStopTheReader)
+{
+    // The reader keeps the text up to the NUL; what follows it is its own.
+    auto xml = Parse(Xml(std::string("<dict><key>s</key><string>a\0b</string></dict>", 45)));
+    ASSERT_TRUE(xml);
+    EXPECT_EQ(xml->Find("s")->String()->substr(0, 2), std::string("a\0", 2));
+
+    // Binary lists store such texts as UTF-16 with U+0000 inside, in keys too.
+    const std::string corpus = std::string(PELLION_SOURCE_DIR) + "/bench/corpus/config-catalog/";
+    for (const char* name : { "prefs-binary-utf16-nul-string.plist", "prefs-binary-utf16-nul-key.plist" }) {
+        auto dict = plat::PropertyList::ReadDictionary(corpus + name);
+        ASSERT_TRUE(dict) << name;
+        EXPECT_FALSE(dict->Find("missing")) << name;
+    }
 }
 
 TEST(PropertyList, MissingFileGivesNothing)
 {
-    EXPECT_FALSE(plat::PropertyList::ReadFile("/nonexistent/file.plist"));
+    EXPECT_FALSE(plat::PropertyList::ReadDictionary("/nonexistent/file.plist"));
     EXPECT_FALSE(plat::PropertyList::ReadDictionary("/"));
 }

@@ -17,13 +17,13 @@ std::once_flag loadOnce;
 
 // Only a number (boolean, integer or real) counts; anything else leaves the
 // switch as it is, so a string "YES" is ignored.
-void ApplyNumber(const plat::PropertyValue::Dictionary& preferences, const char* key,
+void ApplyNumber(const plat::PropertyDictionary& preferences, const char* key,
                  std::atomic<bool>& target)
 {
-    auto entry = preferences.find(key);
-    if (entry == preferences.end() || !entry->second.IsNumber())
+    auto entry = preferences.Find(key);
+    if (!entry || !entry->IsNumber())
         return;
-    target.store(entry->second.BoolValue());
+    target.store(entry->BoolValue());
 }
 
 void LoadFile(const std::string& path)

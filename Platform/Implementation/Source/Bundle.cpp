@@ -80,7 +80,7 @@ std::vector<std::string> LocalizationSearchOrder()
 }
 
 // The string table of the first localisation the bundle has, in the user's order.
-std::optional<PropertyValue::Dictionary> ChosenStringTable(const std::string& folder)
+std::optional<PropertyDictionary> ChosenStringTable(const std::string& folder)
 {
     for (const auto& name : LocalizationSearchOrder()) {
         auto path = FileInBundle(folder, name + ".lproj/" + kStringTable);
@@ -131,10 +131,10 @@ std::optional<std::string> Bundle::InfoString(const std::string& key) const
     auto info = PropertyList::ReadDictionary(*path);
     if (!info)
         return std::nullopt;
-    auto entry = info->find(key);
-    if (entry == info->end() || !entry->second.String())
+    auto entry = info->Find(key);
+    if (!entry || !entry->String())
         return std::nullopt;
-    return *entry->second.String();
+    return *entry->String();
 }
 
 std::string Bundle::LocalizedString(const std::string& key) const
@@ -142,10 +142,10 @@ std::string Bundle::LocalizedString(const std::string& key) const
     auto table = ChosenStringTable(folder_);
     if (!table)
         return key;
-    auto entry = table->find(key);
-    if (entry == table->end() || !entry->second.String())
+    auto entry = table->Find(key);
+    if (!entry || !entry->String())
         return key;
-    return *entry->second.String();
+    return *entry->String();
 }
 
 } // namespace plat
