@@ -24,9 +24,12 @@ function(pellion_tests folder)
     add_executable(${test_name} ${test_source})
     target_link_libraries(${test_name} PRIVATE ${ARG_LIBRARIES} TestSupport GTest::gmock GTest::gtest_main)
     set_target_properties(${test_name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    # Fixtures in the source tree and pictures for the build tree.
+    target_compile_definitions(${test_name} PRIVATE
+      PELLION_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PELLION_BINARY_DIR="${CMAKE_BINARY_DIR}")
     gtest_discover_tests(${test_name}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELLION_SOURCE_DIR=${CMAKE_SOURCE_DIR};PELLION_BINARY_DIR=${CMAKE_BINARY_DIR}")
+      PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
   endforeach()
 endfunction()

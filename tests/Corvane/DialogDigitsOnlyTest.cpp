@@ -66,9 +66,7 @@ TEST_F(DialogDigitsOnlyTest, ScreenshotOfTheInvalidInputAlertOverTheDimmedDialog
     EXPECT_GT(screenshot.DistinctColors(), 100u);
     EXPECT_GE(screenshot.width, UITestDriver::ReadWindowState(*window).contentSize.width);
     const std::string path = ScreenshotPath("dialog-invalid-input.png");
-    if (!path.empty()) {
-        EXPECT_TRUE(screenshot.SavePNG(path));
-    }
+    EXPECT_TRUE(screenshot.SavePNG(path));
 }
 
 } // namespace

@@ -210,9 +210,7 @@ void ExpectDrawn(const plat::UITestDriver::Screenshot& screenshot, const plat::W
     EXPECT_EQ(screenshot.height, UITestDriver::ReadWindowState(window).contentSize.height);
     EXPECT_GT(screenshot.DistinctColors(), 100u) << "texts, icon and buttons are drawn";
     const std::string path = ScreenshotPath(name);
-    if (!path.empty()) {
-        EXPECT_TRUE(screenshot.SavePNG(path));
-    }
+    EXPECT_TRUE(screenshot.SavePNG(path));
 }
 
 TEST_F(DialogTest, ScreenshotsOfAPinDialogAndACautionDialog)

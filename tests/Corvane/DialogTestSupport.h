@@ -93,13 +93,10 @@ inline void CloseAllWindows()
     plat::UITestDriver::ProcessEvents();
 }
 
-/// Where a test run keeps its pictures: <build>/docs, or nowhere outside ctest.
+/// Where a test run keeps its pictures: <build>/docs.
 inline std::string ScreenshotPath(const std::string& name)
 {
-    const char* binaryDir = std::getenv("PELLION_BINARY_DIR");
-    if (binaryDir == nullptr)
-        return {};
-    const std::filesystem::path folder = std::filesystem::path(binaryDir) / "docs";
+    const std::filesystem::path folder = std::filesystem::path(PELLION_BINARY_DIR) / "docs";
     std::filesystem::create_directories(folder);
     return (folder / name).string();
 }
@@ -107,8 +104,5 @@ inline std::string ScreenshotPath(const std::string& name)
 /// The agent's bundle in the source tree, where the logo lives.
 inline std::string CorvaneResources()
 {
-    const char* sourceDir = std::getenv("PELLION_SOURCE_DIR");
-    const std::filesystem::path top = sourceDir ? std::filesystem::path(sourceDir)
-                                                : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-    return (top / "Corvane" / "Resources").string();
+    return (std::filesystem::path(PELLION_SOURCE_DIR) / "Corvane" / "Resources").string();
 }
