@@ -7,6 +7,7 @@
 #include "RemoteMessagePort.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,7 @@ constexpr int kExitReplied = 0;
 constexpr int kExitNoAnswer = 1;
 constexpr int kExitUsage = 2;
 constexpr double kDefaultTimeoutSeconds = 300;
+constexpr double kMaxTimeoutSeconds = 24 * 60 * 60;
 
 constexpr const char* kUsage =
     "usage: corvane-request [options]\n"
@@ -34,7 +36,7 @@ constexpr const char* kUsage =
     "  --field NAME        one PIN field with this label; up to 3 times\n"
     "  --buttons BUTTONS   ok, cancel, yes, no, maybe joined by commas, or a\n"
     "                      button mask as a number (default ok,cancel)\n"
-    "  --timeout SECONDS   how long to wait for the user (default 300)\n"
+    "  --timeout SECONDS   how long to wait for the user (default 300, at most 86400)\n"
     "  --help              this text\n"
     "\n"
     "The reply is printed as \"button: CODE (NAME)\" and one line\n"
@@ -123,6 +125,15 @@ int UsageError(const std::string& message)
     return kExitUsage;
 }
 
+bool IsOptionWithValue(std::string_view option)
+{
+    for (const char* known : {"--title", "--icon", "--primary", "--secondary", "--field", "--buttons", "--timeout"}) {
+        if (option == known)
+            return true;
+    }
+    return false;
+}
+
 /// Reads the options; on a usage error gives the exit status instead.
 std::optional<int> ParseOptions(int argc, char** argv, Options& options)
 {
@@ -132,8 +143,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options)
             std::fputs(kUsage, stdout);
             return kExitReplied;
         }
+        if (!IsOptionWithValue(option))
+            return UsageError("unknown option: " + std::string(option));
         if (i + 1 >= argc)
-            return UsageError("unknown option or missing value: " + std::string(option));
+            return UsageError(std::string(option) + " needs a value");
         const std::string_view value = argv[++i];
         if (option == "--title") {
             options.title = value;
@@ -155,13 +168,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options)
             if (!mask)
                 return UsageError("--buttons takes ok, cancel, yes, no, maybe joined by commas, or a number");
             options.buttonMask = *mask;
-        } else if (option == "--timeout") {
-            auto seconds = ParseNumber<double>(value);
-            if (!seconds || *seconds <= 0)
-                return UsageError("--timeout takes a number of seconds above 0");
-            options.timeoutSeconds = *seconds;
         } else {
-            return UsageError("unknown option: " + std::string(option));
+            auto seconds = ParseNumber<double>(value);
+            if (!seconds || !std::isfinite(*seconds) || *seconds <= 0 || *seconds > kMaxTimeoutSeconds)
+                return UsageError("--timeout takes a number of seconds above 0 and at most a day (86400)");
+            options.timeoutSeconds = *seconds;
         }
     }
     return std::nullopt;
