@@ -3,8 +3,10 @@
 #include "FileSystemRoot.h"
 #include "Format.h"
 #include "Locale.h"
+#include "MessageCatalogFile.h"
 
 #include <boost/locale/gnu_gettext.hpp>
+#include <boost/locale/info.hpp>
 #include <boost/locale/localization_backend.hpp>
 #include <boost/locale/message.hpp>
 #include <boost/locale/utf.hpp>
@@ -40,6 +42,53 @@ std::string LanguagePart(const std::string& identifier)
     return identifier;
 }
 
+// The locale folders the library tries, in its order, for the language,
+// country and variant it reads from the locale name.
+std::vector<std::string> LocaleFolders(const boost::locale::info& parts)
+{
+    std::string language = parts.language();
+    std::string country = parts.country();
+    std::string variant = parts.variant();
+    std::vector<std::string> folders;
+    if (!country.empty() && !variant.empty())
+        folders.push_back(language + "_" + country + "@" + variant);
+    if (!variant.empty())
+        folders.push_back(language + "@" + variant);
+    if (!country.empty())
+        folders.push_back(language + "_" + country);
+    folders.push_back(language);
+    return folders;
+}
+
+// The library follows the offsets inside the catalog it loads without checking
+// them: a malformed catalog would crash the program or make a lookup throw. It
+// loads the first catalog file of the domain that opens, so that one file is
+// checked, with the name parts as the library itself reads them.
+bool CatalogIsWellFormed(const std::string& localeName, const std::string& catalogFolder, const char* domain)
+{
+    boost::locale::generator nameReader(PosixBackend());
+    nameReader.categories(boost::locale::information_facet);
+    std::locale parts = nameReader.generate(localeName);
+    std::string fileName = boost::locale::gnu_gettext::messages_info::domain(domain).name + ".mo";
+    for (const std::string& folder : LocaleFolders(std::use_facet<boost::locale::info>(parts))) {
+        if (auto catalog = MessageCatalogFile::Read(catalogFolder + "/" + folder + "/LC_MESSAGES/" + fileName))
+            return catalog->IsWellFormed();
+    }
+    return true;
+}
+
+// What the library answers without a generated locale: the text up to its
+// first NUL without the bytes outside 1..126.
+std::string Untranslated(const std::string& text)
+{
+    std::string kept;
+    for (const char* byte = text.c_str(); *byte != '\0'; ++byte) {
+        if (*byte > 0 && *byte < 127)
+            kept += *byte;
+    }
+    return kept;
+}
+
 bool IsValidUtf8(const std::string& text)
 {
     using Traits = boost::locale::utf::utf_traits<char>;
@@ -65,16 +114,18 @@ MACC_Localizer::MACC_Localizer(const char* domain)
     // Only the message lookups of byte strings are needed.
     generator.categories(boost::locale::message_facet);
     generator.characters(boost::locale::char_facet);
-    generator.add_messages_path(plat::FileSystemRoot::Resolve(kCatalogFolder));
+    std::string catalogFolder = plat::FileSystemRoot::Resolve(kCatalogFolder);
+    generator.add_messages_path(catalogFolder);
     generator.add_messages_domain(domain);
 
     std::string name = LocaleNameFor(plat::Locale::PreferredLanguages(), plat::Locale::CountryCode());
+    // A catalog the library cannot read (too short, malformed, no or an
+    // unconvertible character set) leaves the default locale: nothing is
+    // translated.
     try {
-        locale = generator.generate(name);
+        if (CatalogIsWellFormed(name, catalogFolder, domain))
+            locale = generator.generate(name);
     } catch (const std::exception&) {
-        // A catalog the library cannot read (too short, malformed, no or an
-        // unconvertible character set) leaves the default locale: nothing is
-        // translated.
     }
 }
 
@@ -89,7 +140,13 @@ std::string MACC_Localizer::LocaleNameFor(const std::vector<std::string>& prefer
 
 std::optional<std::string> MACC_Localizer::localizeStr(const std::string& text) const
 {
-    std::string translated = boost::locale::gettext(text.c_str(), locale);
+    std::string translated;
+    try {
+        translated = boost::locale::gettext(text.c_str(), locale);
+    } catch (const std::exception&) {
+        // A catalog fault that the library finds only while looking up.
+        translated = Untranslated(text);
+    }
     if (!IsValidUtf8(translated))
         return std::nullopt;
     return translated;
