@@ -112,14 +112,16 @@ TEST(ZelException, ACloneOfACloneKeepsFieldsClassAndValue)
     EXPECT_EQ(cloneOfClone->what(), carrying.what());
     EXPECT_EQ(cloneOfClone->GetSecondText(), carrying.GetSecondText());
     EXPECT_EQ(cloneOfClone->GetCode(), 7);
-    EXPECT_EQ(typeid(*cloneOfClone), typeid(CarryingException));
+    const zel::Exception& cloneOfCloneObject = *cloneOfClone;
+    EXPECT_EQ(typeid(cloneOfCloneObject), typeid(CarryingException));
     const void* carried = cloneOfClone->value_by_type(typeid(std::exception));
     EXPECT_NE(carried, nullptr);
     EXPECT_NE(carried, carrying.value_by_type(typeid(std::exception)));
 
     zel::Exception base("base", "", 0);
     std::unique_ptr<zel::Exception> baseClone(base.Clone());
-    EXPECT_EQ(typeid(*baseClone), typeid(zel::Exception));
+    const zel::Exception& baseCloneObject = *baseClone;
+    EXPECT_EQ(typeid(baseCloneObject), typeid(zel::Exception));
     EXPECT_EQ(baseClone->what(), base.what());
 }
 
