@@ -231,8 +231,14 @@ menu_open() { [ -n "$(menu_window)" ]; }
 open_tray_menu() {
     local WIDTH HEIGHT X Y
     eval "$(xdotool getwindowgeometry --shell "$tray_item")"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 2)) click 3
-    wait_for 10 menu_open || fail "the tray menu did not open"
+    # A click that lands while the previous menu is still letting go of its
+    # pointer grab is lost on a slow (sanitized, loaded) run: click again.
+    local attempt
+    for attempt in 1 2 3 4 5; do
+        xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 2)) click 3
+        wait_for 4 menu_open && return 0
+    done
+    fail "the tray menu did not open"
 }
 
 # choose_tray_item <index from 1>: opens the menu and chooses the item with the keyboard.
