@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -34,17 +35,25 @@ public:
     void Stop();
 
 private:
-    std::vector<std::shared_ptr<RunLoopSource>> SourcesToPoll();
+    class SourceWatcher;
+    struct Scheduled {
+        std::shared_ptr<RunLoopSource> source;
+        std::unique_ptr<SourceWatcher> watcher;
+    };
+
+    std::vector<Scheduled>::iterator FindLocked(const std::shared_ptr<RunLoopSource>& source);
+    std::shared_ptr<RunLoopSource> SourceToPerform(uint32_t sourceId);
     bool TakeStopRequest();
-    bool IsStopRequested();
-    bool IsSourceAdded(const std::shared_ptr<RunLoopSource>& source);
     void Wake();
     void DrainWakeUps();
 
     std::mutex mutex_;
-    std::vector<std::shared_ptr<RunLoopSource>> sources_;
+    std::vector<Scheduled> scheduled_;
+    uint32_t nextSourceId_ = 1;
     bool stopRequested_ = false;
     int wakeFd_;
+    // One wait for the wake-up descriptor and every descriptor of every source.
+    int epollFd_;
 };
 
 } // namespace plat

@@ -110,6 +110,38 @@ Bytes RequestPacket(const Bytes& numberBytes, const std::string& data)
     return packet;
 }
 
+// The raw reply packet of Echo for a small message number.
+Bytes EchoReplyPacket(uint8_t number, const std::string& data)
+{
+    Bytes packet {1};
+    for (char c : std::to_string(number) + ":" + data)
+        packet.push_back(uint8_t(c));
+    return packet;
+}
+
+// The port's callback that holds the first message (number 0) until released.
+struct HoldingCallback {
+    plat::Semaphore entered;
+    plat::Semaphore release;
+    std::atomic<int> calls {0};
+    std::atomic<int> inside {0};
+    std::atomic<int> mostInside {0};
+
+    plat::MessagePort::Callback Callback()
+    {
+        return [this](int32_t number, std::span<const uint8_t> data) {
+            ++calls;
+            mostInside = std::max(mostInside.load(), ++inside);
+            if (number == 0) {
+                entered.Signal();
+                release.Wait();
+            }
+            --inside;
+            return Echo(number, data);
+        };
+    }
+};
+
 mode_t ModeOf(const std::string& path)
 {
     struct stat info {};
@@ -190,6 +222,10 @@ TEST_F(MessagePortTest, OversizedMessageIsRefusedUnreadAndTheNextIsServed)
     auto answer = remote->SendRequest(1, Bytes(plat::MessagePort::kMaxMessageSize, 'y'), kTimeout);
     EXPECT_EQ(answer.status, Status::ReplyData);
     EXPECT_EQ(answer.data, ToBytes("1:yyy"));
+    EXPECT_EQ(largest, plat::MessagePort::kMaxMessageSize);
+
+    EXPECT_EQ(remote->SendRequest(1, Bytes(100000, 'z'), kTimeout).status, Status::NoReplyData);
+    EXPECT_EQ(remote->SendRequest(2, ToBytes("after"), kTimeout).data, ToBytes("2:aft"));
     EXPECT_EQ(largest, plat::MessagePort::kMaxMessageSize);
 }
 
@@ -318,6 +354,99 @@ TEST_F(MessagePortTest, MessagesOfAllConnectionsAreServedOneAtATime)
         requester.join();
     EXPECT_EQ(answered, 12);
     EXPECT_EQ(mostInside, 1);
+}
+
+TEST_F(MessagePortTest, PacketsQueuedOnManyConnectionsAreAllAnsweredOneAtATimeInTheirOrder)
+{
+    HoldingCallback callback;
+    PortServer server(plat::MessagePort::CreateLocal(kName, callback.Callback()));
+    RawClient holder(socketPath_);
+    holder.Send(RequestPacket({0, 0, 0, 0}, "hold"));
+    ASSERT_TRUE(callback.entered.WaitFor(kTimeout));
+
+    // While the port is busy, requesters connect and queue three packets each.
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (uint8_t number = 1; number <= 5; ++number) {
+        clients.push_back(std::make_unique<RawClient>(socketPath_));
+        ASSERT_TRUE(clients.back()->Connected());
+        for (const char* data : {"a", "b", "c"})
+            clients.back()->Send(RequestPacket({number, 0, 0, 0}, data));
+    }
+    callback.release.Signal();
+
+    EXPECT_EQ(holder.Receive(), EchoReplyPacket(0, "hold"));
+    for (uint8_t number = 1; number <= 5; ++number) {
+        for (const char* data : {"a", "b", "c"})
+            EXPECT_EQ(clients[number - 1]->Receive(), EchoReplyPacket(number, data));
+    }
+    EXPECT_EQ(callback.calls, 16);
+    EXPECT_EQ(callback.mostInside, 1);
+}
+
+TEST_F(MessagePortTest, InvalidatedPortDeliversNoneOfTheMessagesThatWait)
+{
+    HoldingCallback callback;
+    PortServer server(plat::MessagePort::CreateLocal(kName, callback.Callback()));
+    RawClient holder(socketPath_);
+    holder.Send(RequestPacket({0, 0, 0, 0}, "hold"));
+    ASSERT_TRUE(callback.entered.WaitFor(kTimeout));
+    std::vector<std::unique_ptr<RawClient>> waiting;
+    for (uint8_t number = 1; number <= 3; ++number) {
+        waiting.push_back(std::make_unique<RawClient>(socketPath_));
+        waiting.back()->Send(RequestPacket({number, 0, 0, 0}, "w"));
+    }
+
+    server.Port().Invalidate();
+    callback.release.Signal();
+
+    EXPECT_EQ(holder.Receive(), Bytes {}); // the connection ends without a reply
+    for (auto& client : waiting)
+        EXPECT_EQ(client->Receive(), Bytes {});
+    EXPECT_EQ(callback.calls, 1);
+}
+
+TEST_F(MessagePortTest, StoppedLoopEndsAfterTheRunningCallbackAndAnotherLoopServesWhatWaits)
+{
+    HoldingCallback callback;
+    std::unique_ptr<plat::MessagePort> port = plat::MessagePort::CreateLocal(kName, callback.Callback());
+    ASSERT_TRUE(port);
+    std::shared_ptr<plat::RunLoopSource> source = port->CreateRunLoopSource();
+    auto serve = [&source](std::shared_ptr<plat::RunLoop>& loop, plat::Semaphore& started) {
+        return std::thread([&] {
+            loop = plat::RunLoop::Current();
+            loop->AddSource(source);
+            started.Signal();
+            loop->Run();
+        });
+    };
+    std::shared_ptr<plat::RunLoop> firstLoop;
+    plat::Semaphore firstStarted;
+    std::thread first = serve(firstLoop, firstStarted);
+    firstStarted.Wait();
+
+    RawClient waiting(socketPath_); // a connection the first loop knows
+    waiting.Send(RequestPacket({1, 0, 0, 0}, "v"));
+    EXPECT_EQ(waiting.Receive(), EchoReplyPacket(1, "v"));
+    RawClient holder(socketPath_);
+    holder.Send(RequestPacket({0, 0, 0, 0}, "hold"));
+    ASSERT_TRUE(callback.entered.WaitFor(kTimeout));
+    waiting.Send(RequestPacket({1, 0, 0, 0}, "w"));
+
+    // As the agent's server shuts its worker down, but with the port still valid.
+    firstLoop->RemoveSource(source);
+    firstLoop->Stop();
+    callback.release.Signal();
+    first.join();
+    EXPECT_EQ(holder.Receive(), EchoReplyPacket(0, "hold"));
+    EXPECT_EQ(callback.calls, 2);
+
+    std::shared_ptr<plat::RunLoop> secondLoop;
+    plat::Semaphore secondStarted;
+    std::thread second = serve(secondLoop, secondStarted);
+    secondStarted.Wait();
+    EXPECT_EQ(waiting.Receive(), EchoReplyPacket(1, "w"));
+    secondLoop->Stop();
+    second.join();
 }
 
 TEST_F(MessagePortTest, RequesterThatLeavesBeforeItsReplyCostsOnlyThatReply)

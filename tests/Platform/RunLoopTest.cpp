@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,31 +16,92 @@
 
 namespace {
 
-// A source that is readable while its pipe holds bytes; each Perform takes one.
-class PipeSource : public plat::RunLoopSource {
+class Pipe {
 public:
-    explicit PipeSource(std::function<void()> work) : work_(std::move(work))
+    Pipe()
     {
         if (pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0)
             throw std::runtime_error("pipe2");
     }
-    ~PipeSource() override
+    ~Pipe()
     {
         close(fds_[0]);
         close(fds_[1]);
     }
-    int FileDescriptor() const override { return fds_[0]; }
-    void Perform() override
+    int ReadEnd() const { return fds_[0]; }
+    void Poke() { ASSERT_EQ(write(fds_[1], "x", 1), 1); }
+    bool Take()
     {
         char byte;
-        if (read(fds_[0], &byte, 1) == 1)
+        return read(fds_[0], &byte, 1) == 1;
+    }
+
+private:
+    int fds_[2];
+};
+
+// A source that is readable while its pipe holds bytes; each Perform takes one.
+class PipeSource : public plat::RunLoopSource {
+public:
+    explicit PipeSource(std::function<void()> work) : work_(std::move(work)) {}
+    void Schedule(Watcher& watcher) override
+    {
+        watcher_ = &watcher;
+        ASSERT_TRUE(watcher.Watch(pipe_.ReadEnd()));
+    }
+    void Cancel() override { watcher_->Unwatch(pipe_.ReadEnd()); }
+    void Perform(int fd) override
+    {
+        EXPECT_EQ(fd, pipe_.ReadEnd());
+        if (pipe_.Take())
             work_();
     }
-    void Poke() { ASSERT_EQ(write(fds_[1], "x", 1), 1); }
+    void Poke() { pipe_.Poke(); }
 
 private:
     std::function<void()> work_;
-    int fds_[2];
+    Pipe pipe_;
+    Watcher* watcher_ = nullptr;
+};
+
+// Like a listening socket and its connections: a source whose second
+// descriptor is watched from within the first one's Perform.
+class GrowingSource : public plat::RunLoopSource {
+public:
+    void Schedule(Watcher& watcher) override
+    {
+        watcher_ = &watcher;
+        ASSERT_TRUE(watcher.Watch(first.ReadEnd()));
+    }
+    void Cancel() override
+    {
+        watcher_->Unwatch(first.ReadEnd());
+        watcher_->Unwatch(second.ReadEnd());
+    }
+    void Perform(int fd) override
+    {
+        if (fd == first.ReadEnd() && first.Take())
+            EXPECT_TRUE(watcher_->Watch(second.ReadEnd()));
+        else if (fd != second.ReadEnd() || !second.Take())
+            return;
+        std::lock_guard lock(mutex_);
+        performedFds_.push_back(fd);
+        performed.Signal();
+    }
+    std::vector<int> PerformedFds()
+    {
+        std::lock_guard lock(mutex_);
+        return performedFds_;
+    }
+
+    Pipe first;
+    Pipe second;
+    plat::Semaphore performed;
+
+private:
+    Watcher* watcher_ = nullptr;
+    std::mutex mutex_;
+    std::vector<int> performedFds_;
 };
 
 // Runs a run loop on a thread of its own until the test stops it.
@@ -150,6 +213,43 @@ TEST(RunLoop, RemovedSourceIsNoLongerPerformed)
     source->Poke();
     EXPECT_FALSE(performed.WaitFor(0.1));
     EXPECT_EQ(performs, 1);
+
+    loop.Loop().AddSource(source); // watched again, with the byte still waiting
+    ASSERT_TRUE(performed.WaitFor(10));
+    EXPECT_EQ(performs, 2);
+}
+
+TEST(RunLoop, StopTakesEffectBetweenTwoDescriptorsReadyInOneWait)
+{
+    auto loop = std::make_shared<plat::RunLoop>();
+    int performs = 0;
+    auto performAndStop = [&] {
+        ++performs;
+        loop->Stop();
+    };
+    auto first = std::make_shared<PipeSource>(performAndStop);
+    auto second = std::make_shared<PipeSource>(performAndStop);
+    loop->AddSource(first);
+    loop->AddSource(second);
+    first->Poke();
+    second->Poke();
+
+    loop->Run();
+    EXPECT_EQ(performs, 1);
+    loop->Run();
+    EXPECT_EQ(performs, 2);
+}
+
+TEST(RunLoop, DescriptorsASourceWatchesWhilePerformingAreServedAndToldApart)
+{
+    auto source = std::make_shared<GrowingSource>();
+    LoopThread loop;
+    loop.Loop().AddSource(source);
+    source->second.Poke(); // not watched yet: it waits for the first
+    source->first.Poke();
+    ASSERT_TRUE(source->performed.WaitFor(10));
+    ASSERT_TRUE(source->performed.WaitFor(10));
+    EXPECT_EQ(source->PerformedFds(), (std::vector<int> {source->first.ReadEnd(), source->second.ReadEnd()}));
 }
 
 TEST(RunLoop, SourceBeingPerformedOutlivesItsRemovalAndLastOwner)

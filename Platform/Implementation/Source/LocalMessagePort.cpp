@@ -1,13 +1,14 @@
 #include "LocalMessagePort.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/epoll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 
 #include "MessagePortWire.h"
@@ -52,7 +53,7 @@ std::shared_ptr<LocalMessagePort> LocalMessagePort::Create(const std::string& so
                                                            MessagePort::Callback callback)
 {
     auto port = std::make_shared<LocalMessagePort>(std::move(callback), socketPath);
-    if (!port->epoll_.IsValid() || !port->Lock() || !port->Listen(socketMode))
+    if (!port->Lock() || !port->Listen(socketMode))
         return nullptr;
     return port;
 }
@@ -60,7 +61,7 @@ std::shared_ptr<LocalMessagePort> LocalMessagePort::Create(const std::string& so
 LocalMessagePort::LocalMessagePort(MessagePort::Callback callback, std::string socketPath)
     : callback_(std::move(callback))
     , socketPath_(std::move(socketPath))
-    , epoll_(epoll_create1(EPOLL_CLOEXEC))
+    , packet_(std::make_unique_for_overwrite<uint8_t[]>(kMaxPacketSize + 1))
 {
 }
 
@@ -94,33 +95,51 @@ bool LocalMessagePort::Listen(mode_t socketMode)
         return false;
     socketInode_ = info.st_ino;
     socketDevice_ = info.st_dev;
-    if (listen(listener_.Get(), SOMAXCONN) != 0)
-        return false;
-    Watch(listener_.Get());
-    return true;
+    return listen(listener_.Get(), SOMAXCONN) == 0;
 }
 
-void LocalMessagePort::Watch(int fd)
+// Whatever the port has open is watched; a connection that cannot be is closed.
+void LocalMessagePort::Schedule(Watcher& watcher)
 {
-    epoll_event event {};
-    event.events = EPOLLIN;
-    event.data.fd = fd;
-    epoll_ctl(epoll_.Get(), EPOLL_CTL_ADD, fd, &event);
+    std::lock_guard lock(mutex_);
+    watcher_ = &watcher;
+    if (listener_.IsValid())
+        watcher.Watch(listener_.Get());
+    for (auto connection = connections_.begin(); connection != connections_.end();) {
+        if (watcher.Watch(*connection)) {
+            ++connection;
+            continue;
+        }
+        close(*connection);
+        connection = connections_.erase(connection);
+    }
 }
 
-void LocalMessagePort::Perform()
+void LocalMessagePort::Cancel()
+{
+    std::lock_guard lock(mutex_);
+    if (listener_.IsValid())
+        UnwatchLocked(listener_.Get());
+    for (int connection : connections_)
+        UnwatchLocked(connection);
+    watcher_ = nullptr;
+}
+
+void LocalMessagePort::Perform(int fd)
 {
     std::optional<Request> request;
     {
         std::lock_guard lock(mutex_);
-        epoll_event event {};
-        if (!valid_ || epoll_wait(epoll_.Get(), &event, 1, 0) != 1)
+        if (!valid_)
             return;
-        if (event.data.fd == listener_.Get()) {
+        if (fd == listener_.Get()) {
             AcceptOneLocked();
             return;
         }
-        request = ReceiveRequestLocked(event.data.fd);
+        // A readiness seen before the connection was closed.
+        if (!connections_.contains(fd))
+            return;
+        request = ReceiveRequestLocked(fd);
         if (!request)
             return;
         serving_ = request->connection;
@@ -134,15 +153,19 @@ void LocalMessagePort::AcceptOneLocked()
     // A process of another user gets no answer: its connection is closed unread.
     if (!connection.IsValid() || !IsPeerOfThisUser(connection.Get()))
         return;
-    Watch(connection.Get());
+    // Not scheduled any more: it is watched when the port is scheduled again.
+    if (watcher_ && !watcher_->Watch(connection.Get()))
+        return;
     connections_.insert(connection.Release());
 }
 
 // The next request of `connection`, or nothing when there is none to answer:
-// the peer is gone, or the packet is malformed and has had its answer.
+// the peer is gone, or the packet is malformed and has had its answer. One
+// receive: a larger packet is cut to the buffer and the rest dropped from the
+// socket's queue, and MSG_TRUNC still tells its whole length.
 std::optional<LocalMessagePort::Request> LocalMessagePort::ReceiveRequestLocked(int connection)
 {
-    ssize_t size = recv(connection, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+    ssize_t size = recv(connection, packet_.get(), kMaxPacketSize + 1, MSG_TRUNC | MSG_DONTWAIT);
     if (size < 0 && (errno == EAGAIN || errno == EINTR))
         return std::nullopt;
     // A packet of zero bytes cannot be told from the end of the connection.
@@ -150,29 +173,18 @@ std::optional<LocalMessagePort::Request> LocalMessagePort::ReceiveRequestLocked(
         CloseConnectionLocked(connection);
         return std::nullopt;
     }
-    if (static_cast<size_t>(size) > kMaxPacketSize) {
-        // Dropped from the socket's queue without being copied anywhere.
-        recv(connection, nullptr, 0, MSG_TRUNC | MSG_DONTWAIT);
+    auto length = static_cast<size_t>(size);
+    if (length > kMaxPacketSize || length < wire::kMessageNumberSize) {
         SendReplyLocked(connection, std::nullopt);
         return std::nullopt;
     }
-    Request request {connection, std::vector<uint8_t>(static_cast<size_t>(size))};
-    if (recv(connection, request.packet.data(), request.packet.size(), MSG_DONTWAIT) != size) {
-        CloseConnectionLocked(connection);
-        return std::nullopt;
-    }
-    if (request.packet.size() < wire::kMessageNumberSize) {
-        SendReplyLocked(connection, std::nullopt);
-        return std::nullopt;
-    }
-    return request;
+    return Request {connection, std::span<const uint8_t>(packet_.get(), length)};
 }
 
 void LocalMessagePort::Answer(const Request& request)
 {
-    std::span<const uint8_t> packet(request.packet);
-    MessagePort::Reply reply = callback_(wire::DecodeMessageNumber(packet),
-                                         packet.subspan(wire::kMessageNumberSize));
+    MessagePort::Reply reply = callback_(wire::DecodeMessageNumber(request.packet),
+                                         request.packet.subspan(wire::kMessageNumberSize));
     std::lock_guard lock(mutex_);
     serving_ = -1;
     if (valid_)
@@ -183,18 +195,35 @@ void LocalMessagePort::Answer(const Request& request)
 
 void LocalMessagePort::SendReplyLocked(int connection, const MessagePort::Reply& reply)
 {
-    std::vector<uint8_t> packet = wire::EncodeReply(reply);
+    uint8_t kind = reply ? wire::kReplyData : wire::kNoReplyData;
+    // The kind and the data leave as one packet without being copied together.
+    std::array<iovec, 2> parts {{{&kind, 1}, {}}};
+    if (reply)
+        parts[1] = {const_cast<uint8_t*>(reply->data()), reply->size()};
+    msghdr packet {};
+    packet.msg_iov = parts.data();
+    packet.msg_iovlen = reply ? 2 : 1;
     // A requester that went away, or that does not read its replies, costs
     // only its own connection: no SIGPIPE, and the server never blocks here.
-    ssize_t sent = send(connection, packet.data(), packet.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (sent != static_cast<ssize_t>(packet.size()))
+    ssize_t sent = sendmsg(connection, &packet, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent != static_cast<ssize_t>(1 + (reply ? reply->size() : 0)))
         CloseConnectionLocked(connection);
 }
 
 void LocalMessagePort::CloseConnectionLocked(int connection)
 {
-    if (connections_.erase(connection) != 0)
-        close(connection);
+    if (connections_.erase(connection) == 0)
+        return;
+    UnwatchLocked(connection);
+    close(connection);
+}
+
+// Before the descriptor is closed: a copy of it that lives on elsewhere must
+// not keep it in the run loop's wait.
+void LocalMessagePort::UnwatchLocked(int fd)
+{
+    if (watcher_)
+        watcher_->Unwatch(fd);
 }
 
 void LocalMessagePort::Invalidate()
@@ -204,6 +233,7 @@ void LocalMessagePort::Invalidate()
         return;
     valid_ = false;
     for (int connection : connections_) {
+        UnwatchLocked(connection);
         // The connection being answered is closed once its callback returns.
         if (connection == serving_)
             shutdown(connection, SHUT_RDWR);
@@ -212,6 +242,8 @@ void LocalMessagePort::Invalidate()
     }
     connections_.clear();
     RemoveSocketFileLocked();
+    if (listener_.IsValid())
+        UnwatchLocked(listener_.Get());
     // Closing the listener also resets connections still waiting to be accepted.
     listener_.Reset();
     lock_.Reset();

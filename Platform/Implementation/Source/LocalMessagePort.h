@@ -5,8 +5,8 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
-#include <vector>
 
 #include <sys/types.h>
 
@@ -20,8 +20,13 @@ namespace plat {
 /// holds it while it performs, so it outlives a MessagePort that is dropped
 /// while a message is being answered.
 ///
-/// Every descriptor is used and closed under the mutex, except while the
-/// callback runs: then the connection being served stays open until the
+/// The listening socket and every connection are watched by the run loop the
+/// source is added to, in the loop's one wait, and each Perform serves the one
+/// descriptor that is ready. A message is received into a buffer the port
+/// keeps, so serving allocates nothing of its own.
+///
+/// Every descriptor is used, watched and closed under the mutex, except while
+/// the callback runs: then the connection being served stays open until the
 /// callback has returned, so Invalidate never waits for a callback.
 class LocalMessagePort final : public RunLoopSource {
 public:
@@ -35,9 +40,10 @@ public:
     LocalMessagePort(const LocalMessagePort&) = delete;
     LocalMessagePort& operator=(const LocalMessagePort&) = delete;
 
-    int FileDescriptor() const override { return epoll_.Get(); }
-    /// Accepts one connection or answers one message.
-    void Perform() override;
+    void Schedule(Watcher& watcher) override;
+    void Cancel() override;
+    /// Accepts one connection, or answers one message of the connection `fd`.
+    void Perform(int fd) override;
 
     void Invalidate();
     bool IsValid();
@@ -45,22 +51,21 @@ public:
 private:
     struct Request {
         int connection;
-        std::vector<uint8_t> packet;
+        std::span<const uint8_t> packet;
     };
 
     bool Lock();
     bool Listen(mode_t socketMode);
-    void Watch(int fd);
     void AcceptOneLocked();
     std::optional<Request> ReceiveRequestLocked(int connection);
     void Answer(const Request& request);
     void SendReplyLocked(int connection, const MessagePort::Reply& reply);
     void CloseConnectionLocked(int connection);
+    void UnwatchLocked(int fd);
     void RemoveSocketFileLocked();
 
     const MessagePort::Callback callback_;
     const std::string socketPath_;
-    UniqueFd epoll_;
     std::mutex mutex_;
     bool valid_ = true;
     UniqueFd lock_;
@@ -71,6 +76,11 @@ private:
     std::set<int> connections_;
     // The connection whose message the callback is answering, or -1.
     int serving_ = -1;
+    // The run loop's, from Schedule to Cancel.
+    Watcher* watcher_ = nullptr;
+    // The packet being served; one byte larger than the largest allowed, so a
+    // packet that fills it is too large.
+    std::unique_ptr<uint8_t[]> packet_;
 };
 
 } // namespace plat

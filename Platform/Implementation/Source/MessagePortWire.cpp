@@ -21,14 +21,4 @@ int32_t DecodeMessageNumber(std::span<const uint8_t> packet)
     return static_cast<int32_t>(number);
 }
 
-std::vector<uint8_t> EncodeReply(const std::optional<std::vector<uint8_t>>& data)
-{
-    if (!data)
-        return {kNoReplyData};
-    std::vector<uint8_t> packet(1 + data->size());
-    packet[0] = kReplyData;
-    std::copy(data->begin(), data->end(), packet.begin() + 1);
-    return packet;
-}
-
 } // namespace plat::wire

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -20,6 +19,5 @@ inline constexpr uint8_t kReplyData = 1;
 std::vector<uint8_t> EncodeRequest(int32_t messageNumber, std::span<const uint8_t> data);
 /// The message number of a request packet of at least kMessageNumberSize bytes.
 int32_t DecodeMessageNumber(std::span<const uint8_t> packet);
-std::vector<uint8_t> EncodeReply(const std::optional<std::vector<uint8_t>>& data);
 
 } // namespace plat::wire
