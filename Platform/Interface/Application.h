@@ -31,7 +31,8 @@ public:
     /// The one application object; it must exist.
     static Application& Shared();
     static bool Exists();
-    /// Whether the caller runs on the main thread (true while no application exists).
+    /// Whether the caller runs on the main thread: the thread that created the
+    /// first application, also after it is gone; before, the process's first thread.
     static bool IsMainThread();
 
     /// The delegate lives as long as the application holds it.

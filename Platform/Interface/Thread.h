@@ -7,7 +7,9 @@
 namespace plat {
 
 /// A thread with observable state: not started, executing while its body
-/// runs, finished once the body has returned.
+/// runs, finished once the body has returned. Each thread has its run loop
+/// (RunLoop::Current) before its body runs; a thread whose run loop cannot be
+/// made never runs its body and is finished at once.
 class Thread {
 public:
     explicit Thread(std::function<void()> body);
@@ -17,7 +19,8 @@ public:
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
 
-    /// Starts the body on a new thread; only the first call does anything.
+    /// Starts the body on a new thread and returns once that thread executes
+    /// (or has finished, unable to run); only the first call does anything.
     void Start();
     bool IsExecuting() const;
     bool IsFinished() const;

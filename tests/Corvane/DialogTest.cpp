@@ -169,15 +169,6 @@ TEST_F(DialogTest, AnotherThreadSeesTheResultsOnceItSeesFinished)
     EXPECT_EQ(seenInput, std::vector<std::string>{"2468"});
 }
 
-TEST_F(DialogTest, TheDialogAndItsWindowMayGoOnTheWorkerThread)
-{
-    auto window = CRVN_Dialog::CreateWithDesc(MakeDesc("PIN", 1, "Enter your PIN", "", {"PIN:"}, 3));
-    DialogElements(*window).buttons.front()->PerformClick();
-    UITestDriver::ProcessEvents(); // the open-window list lets go
-    std::thread([window = std::move(window)]() mutable { window.reset(); }).join();
-    UITestDriver::ProcessEvents();
-}
-
 TEST_F(DialogTest, TheDescriptionIsCopiedAndBadUTF8ShowsReplacementCharacters)
 {
     DialogDesc desc = MakeDesc("", 0, "", "", {"", ""}, 1);

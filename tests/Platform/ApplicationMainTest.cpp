@@ -1,7 +1,9 @@
+#include "Application.h"
 #include "ApplicationMain.h"
 #include "ForkedChild.h"
 #include "ProcessInfo.h"
 #include "ScratchFolder.h"
+#include "UITestWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -127,5 +130,28 @@ INSTANTIATE_TEST_SUITE_P(Displays, NoDisplayTest, testing::Values(
     DisplayCase { "NoneSet", nullptr, "neither DISPLAY nor WAYLAND_DISPLAY is set" },
     DisplayCase { "Unreachable", "no-such-display", "the display \"no-such-display\" cannot be opened" }),
     [](const testing::TestParamInfo<DisplayCase>& info) { return info.param.name; });
+
+// A worker that outlives the application drops its window last, on its own
+// thread, while the process ends: the toolkit must not be touched there.
+TEST(ApplicationEndTest, AWindowDroppedOnAnotherThreadAfterTheApplicationIsGoneIsLeftAlone)
+{
+    const int status = RunInForkedChild([] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        int argc = 1;
+        char name[] = "TestProgram";
+        char* argv[] = {name, nullptr};
+        auto application = std::make_unique<plat::Application>(argc, argv);
+        auto window = ShowTestWindow(std::make_shared<PlainViewController>(plat::Size{200, 100}));
+        application.reset();
+
+        bool takenForMainThread = true;
+        std::thread([&takenForMainThread, window = std::move(window)]() mutable {
+            takenForMainThread = plat::Application::IsMainThread();
+            window.reset();
+        }).join();
+        return takenForMainThread ? 2 : 0;
+    });
+    EXPECT_EQ(status, 0) << "2: a foreign thread was taken for the main thread; -1: it crashed";
+}
 
 } // namespace

@@ -5,6 +5,11 @@
 #include <atomic>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "ForkedChild.h"
 #include "MediaTime.h"
 #include "Semaphore.h"
 
@@ -34,9 +39,9 @@ TEST(Thread, IsExecutingWhileItsBodyRunsAndFinishedAfterwards)
     EXPECT_FALSE(thread.IsFinished());
 
     thread.Start();
-    entered.Wait();
-    EXPECT_TRUE(thread.IsExecuting());
+    EXPECT_TRUE(thread.IsExecuting()) << "executing as soon as Start returns";
     EXPECT_FALSE(thread.IsFinished());
+    entered.Wait();
 
     release.Signal();
     ASSERT_TRUE(WaitFor([&] { return thread.IsFinished(); }));
@@ -73,4 +78,23 @@ TEST(Thread, SleepsAtLeastTheInterval)
     double start = plat::CurrentMediaTime();
     plat::Thread::SleepForTimeInterval(0.05);
     EXPECT_GE(plat::CurrentMediaTime() - start, 0.05);
+}
+
+TEST(Thread, WithoutDescriptorsForItsRunLoopTheBodyNeverRunsAndTheThreadIsFinished)
+{
+    const int status = RunInForkedChild([] {
+        // No descriptor can be made: the run loop needs two.
+        const int lowestFree = open("/dev/null", O_RDONLY);
+        closefrom(lowestFree);
+        const rlimit limit {rlim_t(lowestFree), rlim_t(lowestFree)};
+        setrlimit(RLIMIT_NOFILE, &limit);
+
+        std::atomic<bool> ran {false};
+        plat::Thread thread([&] { ran = true; });
+        thread.Start();
+        if (thread.IsExecuting() || !thread.IsFinished())
+            return 2;
+        return ran ? 3 : 0;
+    });
+    EXPECT_EQ(status, 0);
 }

@@ -18,7 +18,9 @@ public:
     static constexpr double kPollIntervalSeconds = 0.25;
 
     /// The processor only observes the monitor, which owns the server that
-    /// owns this processor; a monitor that is gone counts as quitting.
+    /// owns this processor. A monitor that is gone was torn down while the
+    /// process ends without a confirmed Quit: the request keeps waiting, as
+    /// it would for a monitor that lives to the end.
     explicit CRVN_IPCDataProcessor(std::weak_ptr<CRVN_IProcessMonitor> processMonitor);
 
     /// The reply to one message, or nothing for "no reply data": a message

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <span>
@@ -41,6 +42,7 @@ private:
     CRVN_IPCServer(std::weak_ptr<CRVN_IProcessMonitor> processMonitor, double workerThreadWaitSeconds);
 
     void WorkerThread(const std::shared_ptr<plat::RunLoopSource>& source);
+    static void HandleWorkerFailure(std::exception_ptr failure);
     bool WaitUntilWorkerThreadRunning();
     void WaitForWorkerThreadExit();
     bool WaitForWorkerThread(bool (plat::Thread::*isInState)() const);

@@ -58,5 +58,5 @@ void CRVN_IPCDataProcessor::WaitRunBlockInMainThread(std::function<void()> block
 bool CRVN_IPCDataProcessor::ProcessIsExiting() const
 {
     std::shared_ptr<CRVN_IProcessMonitor> monitor = processMonitor_.lock();
-    return !monitor || monitor->processIsExiting();
+    return monitor && monitor->processIsExiting();
 }

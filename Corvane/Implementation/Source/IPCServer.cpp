@@ -1,7 +1,9 @@
 #include "CRVN_IPCServer.h"
 
 #include "MACC_Exception.h"
+#include "MACC_HandleException.h"
 #include "MACC_Logger.h"
+#include "MainQueue.h"
 #include "MediaTime.h"
 
 CRVN_IPCServer::CRVN_IPCServer(std::weak_ptr<CRVN_IProcessMonitor> processMonitor)
@@ -39,10 +41,27 @@ CRVN_IPCServer::CRVN_IPCServer(std::weak_ptr<CRVN_IProcessMonitor> processMonito
 
 void CRVN_IPCServer::WorkerThread(const std::shared_ptr<plat::RunLoopSource>& source)
 {
-    std::shared_ptr<plat::RunLoop> runLoop = plat::RunLoop::Current();
-    workerThreadRunLoop_.store(runLoop);
-    runLoop->AddSource(source);
-    runLoop->Run();
+    try {
+        std::shared_ptr<plat::RunLoop> runLoop = plat::RunLoop::Current();
+        workerThreadRunLoop_.store(runLoop);
+        runLoop->AddSource(source);
+        runLoop->Run();
+    } catch (const std::exception&) {
+        HandleWorkerFailure(std::current_exception());
+    }
+}
+
+// Ending the process from this thread would race the main thread's windows,
+// so the failure is handed to the main thread, which logs it and exits.
+void CRVN_IPCServer::HandleWorkerFailure(std::exception_ptr failure)
+{
+    plat::MainQueue::Async([failure] {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& exception) {
+            MACC_HandleException(exception);
+        }
+    });
 }
 
 std::optional<MessageData> CRVN_IPCServer::MsgPortCallback(int32_t, std::span<const uint8_t> data,

@@ -12,10 +12,14 @@
 #include <cassert>
 #include <thread>
 
+#include <unistd.h>
+
 namespace plat {
 namespace {
 
 std::atomic<Application*> sharedApplication{nullptr};
+// Set by the first application and kept after it is gone: threads that
+// still run then must not take themselves for the main thread.
 std::atomic<std::thread::id> mainThreadId{};
 
 } // namespace
@@ -49,7 +53,6 @@ Application::~Application()
     sharedApplication.store(nullptr);
     delegate_.reset();
     toolkit_.reset();
-    mainThreadId.store(std::thread::id{});
 }
 
 Application& Application::Shared()
@@ -67,7 +70,9 @@ bool Application::Exists()
 bool Application::IsMainThread()
 {
     std::thread::id mainThread = mainThreadId.load();
-    return mainThread == std::thread::id{} || mainThread == std::this_thread::get_id();
+    if (mainThread == std::thread::id{})
+        return gettid() == getpid();
+    return mainThread == std::this_thread::get_id();
 }
 
 void Application::SetDelegate(std::shared_ptr<ApplicationDelegate> delegate)

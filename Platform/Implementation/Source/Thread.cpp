@@ -1,9 +1,28 @@
 #include "Thread.h"
 
+#include "RunLoop.h"
+#include "Semaphore.h"
+
 #include <atomic>
 #include <chrono>
+#include <exception>
 
 namespace plat {
+namespace {
+
+// A body may serve its run loop at once, so the loop exists before the body
+// runs; the descriptors it needs can run out.
+bool MakeRunLoop()
+{
+    try {
+        RunLoop::Current();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
 
 // Shared with the running thread, so a Thread object may go while its body
 // still runs.
@@ -33,13 +52,22 @@ void Thread::Start()
 {
     if (thread_.joinable())
         return;
-    thread_ = std::thread([state = state_] {
+    auto started = std::make_shared<Semaphore>(0);
+    thread_ = std::thread([state = state_, started] {
+        if (!MakeRunLoop()) {
+            state->finished.store(true, std::memory_order_release);
+            started->Signal();
+            return;
+        }
         state->executing.store(true, std::memory_order_release);
+        started->Signal();
         state->body();
         state->body = nullptr;
         state->executing.store(false, std::memory_order_release);
         state->finished.store(true, std::memory_order_release);
     });
+    // Whoever asks right after the start gets the answer, not a guess.
+    started->Wait();
 }
 
 bool Thread::IsExecuting() const

@@ -1,0 +1,136 @@
+// Failures of the server's worker thread end the agent the way its other
+// failures do, never with an abort. Each case runs in a child process of its
+// own: the child sets resource limits, runs an application and exits.
+#include "CRVN_IPCServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "Application.h"
+#include "ForkedChild.h"
+#include "Exception.h"
+#include "RemoteMessagePort.h"
+#include "RuntimeFolder.h"
+#include "ScratchFolder.h"
+#include "SystemLog.h"
+
+namespace {
+
+class Monitor : public CRVN_IProcessMonitor {
+public:
+    bool processIsExiting() const override { return false; }
+};
+
+enum ChildStatus { kServing = 0, kPortFailed = 2, kWorkerNotRunning = 3, kOtherFailure = 4 };
+
+// The child's log lines go to `path`, one per line.
+void LogToFile(const std::string& path)
+{
+    plat::SystemLog::SetSinkForTesting([path](plat::SystemLog::EntryType, const std::string& line) {
+        std::ofstream(path, std::ios::app) << line << "\n";
+    });
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ostringstream text;
+    text << std::ifstream(path).rdbuf();
+    return text.str();
+}
+
+// The descriptors of every epoll instance the process holds.
+std::set<int> EpollDescriptors()
+{
+    std::set<int> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error).string() == "anon_inode:[eventpoll]")
+            found.insert(std::stoi(entry.path().filename().string()));
+    }
+    return found;
+}
+
+class IPCServerFailureTest : public ::testing::Test {
+protected:
+    RuntimeFolder runtime_;
+    ScratchFolder folder_;
+    std::shared_ptr<Monitor> monitor_ = std::make_shared<Monitor>();
+};
+
+// With every budget of descriptors, from none to enough, the set-up either
+// serves or raises one of its named failures; once the port is made but the
+// worker's run loop cannot be, that failure is "Worker thread is not running".
+TEST_F(IPCServerFailureTest, SetUpRaisesWhenTheWorkerCannotRunWhateverDescriptorsAreLeft)
+{
+    std::set<int> statuses;
+    for (int spare = 0; spare <= 6; ++spare) {
+        statuses.insert(RunInForkedChild([&] {
+            plat::SystemLog::SetSinkForTesting([](plat::SystemLog::EntryType, const std::string&) {});
+            const int lowestFree = open("/dev/null", O_RDONLY);
+            closefrom(lowestFree);
+            const rlimit limit {rlim_t(lowestFree + spare), rlim_t(lowestFree + spare)};
+            setrlimit(RLIMIT_NOFILE, &limit);
+            try {
+                CRVN_IPCServer::CreateForTesting(monitor_, 0.1);
+                return kServing;
+            } catch (const plat::Exception& failure) {
+                const std::string reason = failure.reason();
+                if (reason.ends_with("] CFMessagePortCreateLocal() has failed"))
+                    return kPortFailed;
+                if (reason.ends_with("] Worker thread is not running"))
+                    return kWorkerNotRunning;
+                return kOtherFailure;
+            }
+        }));
+    }
+    EXPECT_EQ(statuses, (std::set<int> {kPortFailed, kWorkerNotRunning, kServing}));
+}
+
+TEST_F(IPCServerFailureTest, AFailedWaitWhileServingIsLoggedOnTheMainThreadAndEndsTheProcessWithStatus1)
+{
+    const std::string logPath = folder_.Join("log");
+    const int status = RunInForkedChild([&] {
+        alarm(20); // a child that hangs is killed and the test fails
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        LogToFile(logPath);
+        int argc = 1;
+        char name[] = "TestProgram";
+        char* argv[] = {name, nullptr};
+        plat::Application application(argc, argv);
+
+        const std::set<int> before = EpollDescriptors();
+        auto server = CRVN_IPCServer::CreateForTesting(monitor_, 1.0);
+        // The worker's wait descriptor becomes something it cannot wait on:
+        // its next wait fails.
+        const int devNull = open("/dev/null", O_RDONLY);
+        for (int fd : EpollDescriptors()) {
+            if (!before.contains(fd))
+                dup2(devNull, fd);
+        }
+        std::thread([] {
+            const std::vector<uint8_t> malformed {1, 2, 3};
+            plat::RemoteMessagePort::Create(CRVN_IPCServer::kPortName)->SendRequest(0, malformed, 10);
+        }).detach();
+        application.Run();
+        return 0;
+    });
+
+    EXPECT_EQ(status, 1);
+    const std::string log = ReadFile(logPath);
+    EXPECT_NE(log.find("Exception caught: \""), std::string::npos) << log;
+    EXPECT_NE(log.find("epoll_wait() has failed"), std::string::npos) << log;
+}
+
+} // namespace
