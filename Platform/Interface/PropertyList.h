@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -40,8 +41,12 @@ class PropertyList {
 public:
     /// Files larger than this are not read at all.
     static constexpr uintmax_t kMaxFileSize = 16 * 1024 * 1024;
+    /// Lists whose values nest deeper than this (elements in XML, containers
+    /// in binary) are not read at all: the parser would exhaust the stack.
+    static constexpr size_t kMaxNesting = 8192;
 
-    /// The property list in `bytes` when its root is a dictionary.
+    /// The property list in `bytes` when its root is a dictionary; nothing
+    /// when it is malformed or nests too deeply to be read safely.
     static std::optional<PropertyDictionary> DictionaryFromBytes(std::span<const uint8_t> bytes);
     /// The property list in the file at `path` when its root is a dictionary;
     /// nothing when the file is missing, unreadable, too large or malformed.

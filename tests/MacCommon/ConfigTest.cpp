@@ -1,6 +1,7 @@
 #include "MACC_Config.h"
 
 #include "BinaryPropertyList.h"
+#include "NestedPropertyList.h"
 #include "FileSystemRoot.h"
 #include "ForkedChild.h"
 #include "ScratchFolder.h"
@@ -162,6 +163,15 @@ TEST(PreferenceFile, DeeplyNestedValueBesideASwitchIsSurvived)
     std::string path = folder.Join("nested.plist");
     WriteFile(path, DeeplyNested(5000));
     EXPECT_EQ(LoadInChild(path), Encode({ true, true }));
+}
+
+TEST(PreferenceFile, HostileNestingLeavesTheDefaults)
+{
+    ScratchFolder folder;
+    WriteFile(folder.Join("nested.plist"), NestedXmlPropertyList(300000));
+    WriteFile(folder.Join("nested.bplist"), NestedBinaryPropertyList(300000));
+    EXPECT_EQ(LoadInChild(folder.Join("nested.plist")), Encode(kDefaults));
+    EXPECT_EQ(LoadInChild(folder.Join("nested.bplist")), Encode(kDefaults));
 }
 
 TEST(PreferenceFile, HugeFileLeavesTheDefaults)

@@ -1,8 +1,12 @@
 #include "Bundle.h"
 
+#include "NestedPropertyList.h"
 #include "TranslationTestFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -79,6 +83,18 @@ TEST_F(BundleTest, AMissingEntryOrTableGivesTheKey)
     EXPECT_EQ(bundle.LocalizedString("Number"), "");
     EXPECT_EQ(bundle.LocalizedString(""), "");
     TranslationTestFiles::WriteFile(files.BundleFolder() + "/de.lproj/Localizable.strings", "not a plist");
+    EXPECT_EQ(bundle.LocalizedString("Quit"), "Quit (en)");
+}
+
+TEST_F(BundleTest, AStringTableNestedTooDeeplyIsPassedOver)
+{
+    ScopedLocaleEnvironment environment("", "de_DE.UTF-8");
+    files.AddStringTable("en", { { "Quit", "Quit (en)" } });
+    const std::string table = files.BundleFolder() + "/de.lproj/Localizable.strings";
+    TranslationTestFiles::WriteFile(table, NestedXmlPropertyList(300000));
+    EXPECT_EQ(bundle.LocalizedString("Quit"), "Quit (en)");
+    const std::vector<uint8_t> binary = NestedBinaryPropertyList(300000);
+    TranslationTestFiles::WriteFile(table, std::string(binary.begin(), binary.end()));
     EXPECT_EQ(bundle.LocalizedString("Quit"), "Quit (en)");
 }
 

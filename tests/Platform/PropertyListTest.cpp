@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "NestedPropertyList.h"
+
 namespace {
 
 std::optional<plat::PropertyDictionary> Parse(const std::string& text)
@@ -65,6 +67,28 @@ TEST(PropertyList, NulCharactersInStringsAndKeysDoNotStopTheReader)
         auto dict = plat::PropertyList::ReadDictionary(corpus + name);
         ASSERT_TRUE(dict) << name;
         EXPECT_FALSE(dict->Find("missing")) << name;
+    }
+}
+
+TEST(PropertyList, NestingDeeperThanTheLimitGivesNothingWithoutExhaustingTheStack)
+{
+    constexpr size_t kLimit = plat::PropertyList::kMaxNesting;
+    struct Case {
+        size_t arrays;
+        bool readable;
+    };
+    // XML counts the plist and dict elements too, binary the root dictionary.
+    for (const Case& c : {Case {kLimit - 2, true}, Case {kLimit - 1, false}, Case {300000, false}}) {
+        const std::string xml = NestedXmlPropertyList(c.arrays);
+        EXPECT_EQ(Parse(xml).has_value(), c.readable) << "XML, " << c.arrays << " arrays";
+    }
+    for (const Case& c : {Case {kLimit - 1, true}, Case {kLimit, false}, Case {300000, false}}) {
+        const std::vector<uint8_t> binary = NestedBinaryPropertyList(c.arrays);
+        auto dict = plat::PropertyList::DictionaryFromBytes(binary);
+        EXPECT_EQ(dict.has_value(), c.readable) << "binary, " << c.arrays << " arrays";
+        if (dict) {
+            EXPECT_TRUE(dict->Find("writeLogFile")->BoolValue());
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "PropertyList.h"
 
+#include "PropertyListNesting.h"
+
 #include <plist/plist.h>
 
 #include <fstream>
@@ -80,7 +82,7 @@ std::optional<PropertyValue> PropertyDictionary::Find(const std::string& key) co
 
 std::optional<PropertyDictionary> PropertyList::DictionaryFromBytes(std::span<const uint8_t> bytes)
 {
-    if (bytes.empty() || bytes.size() > kMaxFileSize)
+    if (bytes.empty() || bytes.size() > kMaxFileSize || !PropertyListNesting::IsWithinLimit(bytes))
         return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(reinterpret_cast<const char*>(bytes.data()),
