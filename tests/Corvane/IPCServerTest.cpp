@@ -393,6 +393,19 @@ TEST_F(IPCServerTest, QuittingWhileADialogIsOpenEndsTheRequestWithNoReplyData)
     server_.reset();
 }
 
+TEST_F(IPCServerTest, ADialogClosedOnceQuittingIsConfirmedGetsNoReplyData)
+{
+    StartServer();
+    Requester requester(RequestBytes());
+    auto window = WaitForOpenWindows(1);
+    ASSERT_TRUE(window);
+
+    // Both before the worker looks again: the closing wakes it at once.
+    monitor_->exiting = true;
+    Driver::ClickCloseBox(*window);
+    EXPECT_EQ(requester.Answer().status, Status::NoReplyData);
+}
+
 TEST_F(IPCServerTest, SetUpAndShutDownLogTheirLinesAndReleaseTheName)
 {
     StartServer();

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Bundle.h"
 #include "CRVN_Dialog.h"
+#include "CRVN_RequestWakeUp.h"
 #include "DialogMessages.h"
 #include "Image.h"
 #include "MACC_Config.h"
@@ -128,6 +129,13 @@ void CRVN_AppDelegate::OnQuit()
     } catch (const std::exception& exception) {
         MACC_HandleException(exception);
     }
+}
+
+void CRVN_AppDelegate::setProcessIsExiting(bool processIsExiting)
+{
+    _processIsExiting.store(processIsExiting);
+    // A request waiting for its dialog ends now, not at its next look.
+    CRVN_RequestWakeUp::Signal();
 }
 
 void CRVN_AppDelegate::OnDialogClose(uint32_t identifier, uint32_t clickedButton)

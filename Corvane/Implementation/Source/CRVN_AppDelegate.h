@@ -47,7 +47,7 @@ public:
 
     /// Set once the user has confirmed Quit, never reset. Any thread.
     bool processIsExiting() const override { return _processIsExiting.load(); }
-    void setProcessIsExiting(bool processIsExiting) { _processIsExiting.store(processIsExiting); }
+    void setProcessIsExiting(bool processIsExiting);
 
 private:
     void SetUpStatusItem();

@@ -14,7 +14,8 @@
 /// worker thread, one request at a time.
 class CRVN_IPCDataProcessor {
 public:
-    /// How often the wait for a closed dialog asks again.
+    /// The longest pause of the wait for a closed dialog; a finished dialog
+    /// or a confirmed Quit ends the pause at once.
     static constexpr double kPollIntervalSeconds = 0.25;
 
     /// The processor only observes the monitor, which owns the server that

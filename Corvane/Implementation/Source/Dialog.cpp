@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Button.h"
+#include "CRVN_RequestWakeUp.h"
 #include "CharacterSet.h"
 #include "Format.h"
 #include "Image.h"
@@ -151,6 +152,7 @@ void CRVN_Dialog::windowWillClose()
 {
     StoreInput();
     _finished.store(true, std::memory_order_release);
+    CRVN_RequestWakeUp::Signal();
     if (std::shared_ptr<CRVN_IDialogEventHandler> handler = eventHandler)
         handler->OnDialogClose(identifier, _clickedButton);
 }

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "CRVN_Dialog.h"
+#include "CRVN_RequestWakeUp.h"
 #include "MainQueue.h"
 #include "Semaphore.h"
-#include "Thread.h"
 #include "Window.h"
 
 CRVN_IPCDataProcessor::CRVN_IPCDataProcessor(std::weak_ptr<CRVN_IProcessMonitor> processMonitor)
@@ -34,8 +34,13 @@ std::optional<MessageData> CRVN_IPCDataProcessor::ProcessDialogRequest(const Dia
         dialog = std::dynamic_pointer_cast<CRVN_Dialog>(window->ContentViewController());
     });
 
-    while (!dialog->finished() && !ProcessIsExiting())
-        plat::Thread::SleepForTimeInterval(kPollIntervalSeconds);
+    for (;;) {
+        // Taken before the tests: a signal that comes after them ends the pause.
+        const uint64_t generation = CRVN_RequestWakeUp::Generation();
+        if (dialog->finished() || ProcessIsExiting())
+            break;
+        CRVN_RequestWakeUp::WaitForSignalSince(generation, kPollIntervalSeconds);
+    }
 
     // Once quitting is confirmed nothing is answered, even for a dialog that
     // was closed at the same moment.
