@@ -31,7 +31,8 @@ std::optional<DialogReply> Reply(const RemoteMessagePort::Result& result, double
         return std::nullopt;
     DialogResponse response;
     std::memcpy(&response, result.data.data(), sizeof response);
-    return DialogReply { receivedAt, std::string(response.input[0], strnlen(response.input[0], sizeof response.input[0])) };
+    const char* pin = response.input[0];
+    return DialogReply { receivedAt, std::string(pin, strnlen(pin, sizeof response.input[0])) };
 }
 
 } // namespace

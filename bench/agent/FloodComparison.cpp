@@ -65,7 +65,8 @@ void FloodComparison::Flood(Server& server, int requesters, Samples& samples)
     FloodClient::Outcome outcome = server.client.Run(requesters, settings_.floodRequests);
     double cpuSeconds = Stats(server.process).Since(before).CpuSeconds();
     if (outcome.wrongAnswers > 0)
-        throw std::runtime_error(std::to_string(outcome.wrongAnswers) + " malformed requests were not answered with \"no reply data\"");
+        throw std::runtime_error(std::to_string(outcome.wrongAnswers)
+                                 + " malformed requests were not answered with \"no reply data\"");
     samples.answersPerSecond.push_back(outcome.answersPerSecond);
     samples.cpuSecondsPerAnswer.push_back(cpuSeconds / static_cast<double>(settings_.floodRequests));
 }
