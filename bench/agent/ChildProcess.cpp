@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -20,6 +21,31 @@ void ClosePair(int pipe[2])
 {
     close(pipe[0]);
     close(pipe[1]);
+}
+
+// The caller's environment, with `settings` (NAME=value) in place of its
+// entries of the same names.
+std::vector<std::string> Environment(const std::vector<std::string>& settings)
+{
+    std::vector<std::string> entries(settings);
+    for (char** entry = environ; *entry; ++entry) {
+        std::string text = *entry;
+        std::string nameAndEquals = text.substr(0, text.find('=') + 1);
+        bool replaced = std::any_of(settings.begin(), settings.end(),
+                                    [&](const std::string& setting) { return setting.rfind(nameAndEquals, 0) == 0; });
+        if (!replaced)
+            entries.push_back(text);
+    }
+    return entries;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    for (auto& string : strings)
+        pointers.push_back(string.data());
+    pointers.push_back(nullptr);
+    return pointers;
 }
 
 } // namespace
@@ -43,11 +69,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Options& 
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
 
-    std::vector<char*> args;
-    for (const auto& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    int error = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ);
+    std::vector<std::string> arguments(argv), environment = Environment(options.environment);
+    std::vector<char*> args = Pointers(arguments), envp = Pointers(environment);
+    int error = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         if (options.pipeStdin)

@@ -10,9 +10,10 @@
 class ChildProcess {
 public:
     struct Options {
-        bool pipeStdin = false;  ///< Write() feeds its standard input
-        bool pipeStdout = false; ///< ReadLine() reads its standard output
-        std::string logPath;     ///< where its other output goes; /dev/null when empty
+        bool pipeStdin = false;                    ///< Write() feeds its standard input
+        bool pipeStdout = false;                   ///< ReadLine() reads its standard output
+        std::vector<std::string> environment = {}; ///< NAME=value entries set on top of the caller's
+        std::string logPath;                       ///< where its other output goes; /dev/null when empty
     };
 
     /// Throws std::runtime_error when the program cannot be started.

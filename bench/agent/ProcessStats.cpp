@@ -2,9 +2,8 @@
 
 #include <dirent.h>
 #include <fstream>
-#include <sstream>
+#include <numeric>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -20,27 +19,26 @@ std::optional<uint64_t> StatusField(const std::string& path, const std::string& 
     return std::nullopt;
 }
 
-// utime and stime of the whole process: fields 14 and 15 of its stat file,
-// counted behind the command name, which may itself hold blanks.
-std::optional<double> CpuSeconds(pid_t pid)
+// The status file of the process counts its main thread's switches only,
+// and its stat file the CPU time in clock ticks: each thread's own files
+// count its own, schedstat in nanoseconds.
+ProcessStats::Thread ReadThread(const std::string& folder, pid_t id)
 {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    size_t end = text.rfind(')');
-    if (end == std::string::npos)
-        return std::nullopt;
-    std::istringstream fields(text.substr(end + 2));
-    std::string field;
-    uint64_t utime = 0, stime = 0;
-    for (int index = 3; fields >> field; ++index) {
-        if (index == 14)
-            utime = std::stoull(field);
-        if (index == 15) {
-            stime = std::stoull(field);
-            return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-        }
-    }
-    return std::nullopt;
+    std::string name;
+    std::getline(std::ifstream(folder + "/comm"), name);
+    uint64_t cpuNanoseconds = 0;
+    std::ifstream(folder + "/schedstat") >> cpuNanoseconds;
+    std::string status = folder + "/status";
+    return { id, name, static_cast<double>(cpuNanoseconds) * 1e-9,
+             StatusField(status, "voluntary_ctxt_switches").value_or(0),
+             StatusField(status, "nonvoluntary_ctxt_switches").value_or(0) };
+}
+
+template<typename Value>
+Value Sum(const std::vector<ProcessStats::Thread>& threads, Value ProcessStats::Thread::*field)
+{
+    return std::accumulate(threads.begin(), threads.end(), Value {},
+                           [field](Value sum, const ProcessStats::Thread& thread) { return sum + thread.*field; });
 }
 
 } // namespace
@@ -48,26 +46,49 @@ std::optional<double> CpuSeconds(pid_t pid)
 std::optional<ProcessStats> ProcessStats::Read(pid_t pid)
 {
     std::string base = "/proc/" + std::to_string(pid);
-    ProcessStats stats;
-    auto cpu = CpuSeconds(pid);
     auto rss = StatusField(base + "/status", "VmRSS");
-    if (!cpu || !rss)
-        return std::nullopt;
-    stats.cpuSeconds = *cpu;
-    stats.residentKiB = *rss;
-
-    // The status file of the process counts its main thread's switches only.
     DIR* tasks = opendir((base + "/task").c_str());
-    if (!tasks)
+    if (!rss || !tasks) {
+        if (tasks)
+            closedir(tasks);
         return std::nullopt;
+    }
+    ProcessStats stats;
+    stats.residentKiB = *rss;
     while (dirent* entry = readdir(tasks)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        std::string status = base + "/task/" + entry->d_name + "/status";
-        stats.voluntarySwitches += StatusField(status, "voluntary_ctxt_switches").value_or(0);
-        stats.involuntarySwitches += StatusField(status, "nonvoluntary_ctxt_switches").value_or(0);
-        ++stats.threads;
+        if (entry->d_name[0] != '.')
+            stats.threads.push_back(ReadThread(base + "/task/" + entry->d_name, std::stoi(entry->d_name)));
     }
     closedir(tasks);
     return stats;
+}
+
+ProcessStats ProcessStats::Since(const ProcessStats& earlier) const
+{
+    ProcessStats difference = *this;
+    for (Thread& thread : difference.threads) {
+        for (const Thread& before : earlier.threads) {
+            if (before.id != thread.id)
+                continue;
+            thread.cpuSeconds -= before.cpuSeconds;
+            thread.voluntarySwitches -= before.voluntarySwitches;
+            thread.involuntarySwitches -= before.involuntarySwitches;
+        }
+    }
+    return difference;
+}
+
+double ProcessStats::CpuSeconds() const
+{
+    return Sum(threads, &Thread::cpuSeconds);
+}
+
+uint64_t ProcessStats::VoluntarySwitches() const
+{
+    return Sum(threads, &Thread::voluntarySwitches);
+}
+
+uint64_t ProcessStats::InvoluntarySwitches() const
+{
+    return Sum(threads, &Thread::involuntarySwitches);
 }

@@ -57,7 +57,7 @@ std::string XMapWatcher::Title(XWindow window)
     return title;
 }
 
-std::optional<XWindow> XMapWatcher::WaitForMapped(const std::string& title, double timeoutSeconds)
+XWindow XMapWatcher::WaitForMapped(const std::string& title, double timeoutSeconds)
 {
     double deadline = Now() + timeoutSeconds;
     while (true) {
@@ -69,7 +69,7 @@ std::optional<XWindow> XMapWatcher::WaitForMapped(const std::string& title, doub
         }
         double left = deadline - Now();
         if (left <= 0)
-            return std::nullopt;
+            throw std::runtime_error("no window titled \"" + title + "\" was mapped");
         pollfd connection { ConnectionNumber(display_), POLLIN, 0 };
         poll(&connection, 1, static_cast<int>(left * 1000) + 1);
     }
@@ -105,4 +105,16 @@ void XMapWatcher::Type(XWindow window, const std::string& text)
         const char name[2] = { c, '\0' };
         PressKey(window, name);
     }
+}
+
+void XMapWatcher::Focus(XWindow window)
+{
+    XSetInputFocus(display_, window, RevertToNone, CurrentTime);
+    XFlush(display_);
+}
+
+void XMapWatcher::Unfocus()
+{
+    XSetInputFocus(display_, None, RevertToNone, CurrentTime);
+    XFlush(display_);
 }
