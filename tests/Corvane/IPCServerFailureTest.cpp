@@ -20,6 +20,7 @@
 
 #include "Application.h"
 #include "ForkedChild.h"
+#include "SanitizerRuntime.h"
 #include "Exception.h"
 #include "RemoteMessagePort.h"
 #include "RuntimeFolder.h"
@@ -74,6 +75,7 @@ protected:
 // worker's run loop cannot be, that failure is "Worker thread is not running".
 TEST_F(IPCServerFailureTest, SetUpRaisesWhenTheWorkerCannotRunWhateverDescriptorsAreLeft)
 {
+    SKIP_WHERE_SANITIZERS_NEED_DESCRIPTORS();
     std::set<int> statuses;
     for (int spare = 0; spare <= 6; ++spare) {
         statuses.insert(RunInForkedChild([&] {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "ForkedChild.h"
+#include "SanitizerRuntime.h"
 #include "MediaTime.h"
 #include "Semaphore.h"
 
@@ -82,6 +83,7 @@ TEST(Thread, SleepsAtLeastTheInterval)
 
 TEST(Thread, WithoutDescriptorsForItsRunLoopTheBodyNeverRunsAndTheThreadIsFinished)
 {
+    SKIP_WHERE_SANITIZERS_NEED_DESCRIPTORS();
     const int status = RunInForkedChild([] {
         // No descriptor can be made: the run loop needs two.
         const int lowestFree = open("/dev/null", O_RDONLY);
