@@ -146,6 +146,20 @@ TEST_F(DialogTest, TypingThenReturnAnswersWithTheDefaultButtonAndEscapeDoesNothi
     EXPECT_EQ(dialog->input(), std::vector<std::string>{"4711"});
 }
 
+TEST_F(DialogTest, WithoutFieldsOnlySpacePressesTheFocusedLastButton)
+{
+    // No default button: neither Return nor Escape has a button to press.
+    auto window = CRVN_Dialog::CreateWithDesc(
+        MakeDesc("Card", 0, "Keep the card?", "", {}, DialogButtonCancel | DialogButtonNo));
+    auto dialog = DialogOf(*window);
+    UITestDriver::PressKey(UITestDriver::Key::Return);
+    UITestDriver::PressKey(UITestDriver::Key::Escape);
+    EXPECT_FALSE(dialog->finished());
+    UITestDriver::PressKey(UITestDriver::Key::Space);
+    EXPECT_TRUE(dialog->finished());
+    EXPECT_EQ(dialog->clickedButton(), uint32_t{DialogButtonNo});
+}
+
 TEST_F(DialogTest, AnotherThreadSeesTheResultsOnceItSeesFinished)
 {
     auto window = CRVN_Dialog::CreateWithDesc(MakeDesc("PIN", 0, "Enter your PIN", "", {"PIN:"}, 3));

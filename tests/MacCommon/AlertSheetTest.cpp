@@ -74,16 +74,24 @@ TEST_F(AlertSheetTest, TheMaskChoosesTheButtonsAndThePressedOneIsReturned)
     }
 }
 
-TEST_F(AlertSheetTest, ReturnAndEscapePressNoButton)
+TEST_F(AlertSheetTest, NoKeyPressesAButton)
 {
-    bool stillShown = false;
-    AnswerNextAlert([&](plat::Alert& alert) {
-        UITestDriver::PressKey(UITestDriver::Key::Return);
-        UITestDriver::PressKey(UITestDriver::Key::Escape);
-        stillShown = alert.IsSheetShown();
-    }, 1);
-    EXPECT_EQ(MACC_ShowMessageBox(window, "", "", false, 1 | 2), 1);
-    EXPECT_TRUE(stillShown);
+    using Key = UITestDriver::Key;
+    const struct {
+        Key key;
+        const char* name;
+    } keys[] = {{Key::Return, "Return"}, {Key::Escape, "Escape"}, {Key::Space, "Space"}, {Key::Select, "Select"}};
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.name);
+        bool stillShown = false;
+        AnswerNextAlert([&](plat::Alert& alert) {
+            UITestDriver::PressKey(key.key);
+            UITestDriver::ProcessEvents();
+            stillShown = alert.IsSheetShown();
+        }, 1);
+        EXPECT_EQ(MACC_ShowMessageBox(window, "", "", false, 1 | 2), 1) << "only the click answers";
+        EXPECT_TRUE(stillShown);
+    }
 }
 
 TEST_F(AlertSheetTest, TextsAndStyleFollowTheArguments)

@@ -197,6 +197,9 @@ void UITestDriver::PressKey(Key key)
     case Key::Space:
         SendKey(*target, Qt::Key_Space, QStringLiteral(" "));
         break;
+    case Key::Select:
+        SendKey(*target, Qt::Key_Select, QString());
+        break;
     }
 }
 
