@@ -7,6 +7,7 @@
 #include "UITestApplication.h"
 #include "UITestDriver.h"
 #include "UITestWindow.h"
+#include "WrappedTextExpectations.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,25 @@ TEST_F(AlertSheetTest, TextsAndStyleFollowTheArguments)
 
     AnswerNextAlert([](plat::Alert& alert) { EXPECT_EQ(alert.Style(), plat::AlertStyle::Informational); });
     MACC_ShowMessageBox(window, "Below", "Headline", true, 1);
+}
+
+TEST_F(AlertSheetTest, AWordWiderThanTheLineBreaksInsideAndTheSheetGrowsToShowIt)
+{
+    const std::string message = "Card " + std::string(120, 'W');
+    const std::string informative = "Token: " + LongToken(400) + " was refused.";
+    AnswerNextAlert([&](plat::Alert&) {
+        const auto layouts = UITestDriver::LayOutSheetTexts(*window);
+        ASSERT_EQ(layouts.size(), 2u);
+        {
+            SCOPED_TRACE("message text");
+            ExpectEveryCharacterShown(layouts[0], message);
+        }
+        {
+            SCOPED_TRACE("informative text");
+            ExpectEveryCharacterShown(layouts[1], informative);
+        }
+    });
+    MACC_ShowMessageBox(window, informative, message, true, 1);
 }
 
 TEST_F(AlertSheetTest, TheLevelComesBackFromTheMainQueueAfterTheCall)
