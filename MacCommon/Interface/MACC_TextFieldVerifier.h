@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,8 @@ public:
     void UpdateInputLenLimit(int32_t limit) { inputLenLimit = limit; }
 
 private:
-    /// The message of the first rule that `text` breaks; empty when it passes.
-    std::string BrokenRuleMessage(const std::string& text) const;
+    /// The message of the first rule that `text` breaks; nothing when it passes.
+    std::optional<std::string> BrokenRuleMessage(const std::string& text) const;
     void ReportInvalidInput(const std::string& message);
 
     std::weak_ptr<plat::SecureTextField> textField;

@@ -9,7 +9,10 @@
 
 namespace plat {
 
-/// A push button with a title, an action, a tag and a key equivalent.
+/// A push button with a title, an action, a tag and a key equivalent. A
+/// click presses it, and so does the key equivalent; it takes the keyboard
+/// focus only when it is made its window's first responder, and while it has
+/// the focus, Space presses it too. No other key does.
 class Button : public View {
 public:
     /// The action runs on the main thread when the button is pressed.
@@ -21,7 +24,8 @@ public:
     /// Gives the frame the size the title needs.
     void SizeToFit();
 
-    /// The highlighted look of the button that the Return key presses.
+    /// The highlighted look of a default button: a look only, which gives
+    /// the button no key.
     void Highlight(bool highlighted);
     bool IsHighlighted() const;
 

@@ -38,7 +38,9 @@ public:
     void SetFont(const Font& font);
     const Font& GetFont() const { return font_; }
 
-    /// Wrapping modes break lines at the preferred maximum layout width.
+    /// Wrapping modes break lines at the preferred maximum layout width: at
+    /// word boundaries, and inside a word only where the word alone is wider
+    /// than the line, so that every character is shown.
     void SetLineBreakMode(LineBreakMode mode);
     LineBreakMode GetLineBreakMode() const { return lineBreakMode_; }
     void SetPreferredMaxLayoutWidth(double width);

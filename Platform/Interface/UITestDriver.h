@@ -12,6 +12,7 @@ namespace plat {
 
 class Alert;
 class Button;
+class Label;
 class SecureTextField;
 class View;
 class Window;
@@ -57,12 +58,26 @@ public:
     /// A mouse click on the button's centre.
     static void Click(Button& button);
 
-    enum class Key { Return, Escape, Space };
+    enum class Key { Return, Escape, Space, Select };
     /// A key press on the focused element of the window with the keyboard
     /// (the modal sheet, while one is shown).
     static void PressKey(Key key);
     /// The window's close box, as the window manager delivers it.
     static void ClickCloseBox(Window& window);
+
+    /// A wrapping label's text as the toolkit lays it out and draws it.
+    struct TextLine {
+        std::string text; ///< the line's characters, UTF-8
+        double width = 0; ///< the width they take
+    };
+    struct TextLayout {
+        Size labelSize;              ///< the label in the toolkit, in whole pixels
+        double height = 0;           ///< from the top of the first line to the bottom of the last
+        std::vector<TextLine> lines; ///< wrapped at the label's width
+    };
+    static TextLayout LayOutText(const Label& label);
+    /// The wrapping texts of the sheet shown on `window`, top to bottom.
+    static std::vector<TextLayout> LayOutSheetTexts(const Window& window);
 
     /// A picture of a window as it is drawn, with its sheet over it.
     struct Screenshot {

@@ -3,6 +3,7 @@
 #include "FileSystemRoot.h"
 #include "ScratchFolder.h"
 #include "UITestApplication.h"
+#include "WrappedTextExpectations.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,20 @@ TEST_F(DialogTest, TypingThenReturnAnswersWithTheDefaultButtonAndEscapeDoesNothi
     EXPECT_EQ(dialog->input(), std::vector<std::string>{"4711"});
 }
 
+TEST_F(DialogTest, WithoutFieldsOnlySpacePressesTheFocusedLastButton)
+{
+    // No default button: neither Return nor Escape has a button to press.
+    auto window = CRVN_Dialog::CreateWithDesc(
+        MakeDesc("Card", 0, "Keep the card?", "", {}, DialogButtonCancel | DialogButtonNo));
+    auto dialog = DialogOf(*window);
+    UITestDriver::PressKey(UITestDriver::Key::Return);
+    UITestDriver::PressKey(UITestDriver::Key::Escape);
+    EXPECT_FALSE(dialog->finished());
+    UITestDriver::PressKey(UITestDriver::Key::Space);
+    EXPECT_TRUE(dialog->finished());
+    EXPECT_EQ(dialog->clickedButton(), uint32_t{DialogButtonNo});
+}
+
 TEST_F(DialogTest, AnotherThreadSeesTheResultsOnceItSeesFinished)
 {
     auto window = CRVN_Dialog::CreateWithDesc(MakeDesc("PIN", 0, "Enter your PIN", "", {"PIN:"}, 3));
@@ -219,6 +234,26 @@ TEST_F(DialogTest, ScreenshotsOfAPinDialogAndACautionDialog)
         "You entered a wrong PIN too often.\nUnlock it with your PUK before using the card again.", {}, 1));
     UITestDriver::ProcessEvents();
     ExpectDrawn(UITestDriver::TakeScreenshot(*caution), *caution, "dialog-caution.png");
+}
+
+TEST_F(DialogTest, AWordWiderThanTheLineBreaksInsideAndTheDialogGrowsToShowIt)
+{
+    const std::string primary = "Please enter " + std::string(120, 'W');
+    const std::string secondary = "Token: " + LongToken(400) + " was refused.";
+    auto window = CRVN_Dialog::CreateWithDesc(MakeDesc("Smart card", 0, primary, secondary, {"PIN:"}, 3));
+    DialogElements elements(*window);
+    UITestDriver::ProcessEvents();
+    {
+        SCOPED_TRACE("primary text");
+        ExpectEveryCharacterShown(UITestDriver::LayOutText(*elements.primaryText), primary);
+    }
+    {
+        SCOPED_TRACE("secondary text");
+        ExpectEveryCharacterShown(UITestDriver::LayOutText(*elements.secondaryText), secondary);
+    }
+    EXPECT_GE(elements.secondaryText->Frame().MinY(), elements.fields[0]->Frame().MaxY() + 10)
+        << "the texts push the field down";
+    ExpectDrawn(UITestDriver::TakeScreenshot(*window), *window, "dialog-long-words.png");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "UITestApplication.h"
 #include "UITestDriver.h"
 #include "UITestWindow.h"
+#include "WrappedTextExpectations.h"
 
 #include <gtest/gtest.h>
 
@@ -74,16 +75,24 @@ TEST_F(AlertSheetTest, TheMaskChoosesTheButtonsAndThePressedOneIsReturned)
     }
 }
 
-TEST_F(AlertSheetTest, ReturnAndEscapePressNoButton)
+TEST_F(AlertSheetTest, NoKeyPressesAButton)
 {
-    bool stillShown = false;
-    AnswerNextAlert([&](plat::Alert& alert) {
-        UITestDriver::PressKey(UITestDriver::Key::Return);
-        UITestDriver::PressKey(UITestDriver::Key::Escape);
-        stillShown = alert.IsSheetShown();
-    }, 1);
-    EXPECT_EQ(MACC_ShowMessageBox(window, "", "", false, 1 | 2), 1);
-    EXPECT_TRUE(stillShown);
+    using Key = UITestDriver::Key;
+    const struct {
+        Key key;
+        const char* name;
+    } keys[] = {{Key::Return, "Return"}, {Key::Escape, "Escape"}, {Key::Space, "Space"}, {Key::Select, "Select"}};
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.name);
+        bool stillShown = false;
+        AnswerNextAlert([&](plat::Alert& alert) {
+            UITestDriver::PressKey(key.key);
+            UITestDriver::ProcessEvents();
+            stillShown = alert.IsSheetShown();
+        }, 1);
+        EXPECT_EQ(MACC_ShowMessageBox(window, "", "", false, 1 | 2), 1) << "only the click answers";
+        EXPECT_TRUE(stillShown);
+    }
 }
 
 TEST_F(AlertSheetTest, TextsAndStyleFollowTheArguments)
@@ -97,6 +106,25 @@ TEST_F(AlertSheetTest, TextsAndStyleFollowTheArguments)
 
     AnswerNextAlert([](plat::Alert& alert) { EXPECT_EQ(alert.Style(), plat::AlertStyle::Informational); });
     MACC_ShowMessageBox(window, "Below", "Headline", true, 1);
+}
+
+TEST_F(AlertSheetTest, AWordWiderThanTheLineBreaksInsideAndTheSheetGrowsToShowIt)
+{
+    const std::string message = "Card " + std::string(120, 'W');
+    const std::string informative = "Token: " + LongToken(400) + " was refused.";
+    AnswerNextAlert([&](plat::Alert&) {
+        const auto layouts = UITestDriver::LayOutSheetTexts(*window);
+        ASSERT_EQ(layouts.size(), 2u);
+        {
+            SCOPED_TRACE("message text");
+            ExpectEveryCharacterShown(layouts[0], message);
+        }
+        {
+            SCOPED_TRACE("informative text");
+            ExpectEveryCharacterShown(layouts[1], informative);
+        }
+    });
+    MACC_ShowMessageBox(window, informative, message, true, 1);
 }
 
 TEST_F(AlertSheetTest, TheLevelComesBackFromTheMainQueueAfterTheCall)

@@ -1,6 +1,7 @@
 #include "Alert.h"
 #include "AlertAnswering.h"
 #include "FileSystemRoot.h"
+#include "MACC_CommonLocalization.h"
 #include "MACC_TextFieldVerifier.h"
 #include "ScratchFolder.h"
 #include "UITestApplication.h"
@@ -120,6 +121,45 @@ TEST_F(TextFieldVerifierTest, TheFirstBrokenRuleIsReportedAndTheFieldEmptied)
             EXPECT_EQ(callbacksDuringAlert, 0) << "the callback follows the alert";
         }
     }
+}
+
+TEST_F(TextFieldVerifierTest, ABrokenRuleIsReportedEvenWhenItsTranslatedMessageIsEmpty)
+{
+    const auto texts = MACC_CommonLocalization::GetInstance();
+    const std::string match = texts->FORMAT_INPUT_ns_NOT_ALLOWED_TO_MATCH_ns();
+    const std::string digits = texts->FORMAT_INPUT_ns_CAN_ONLY_CONTAIN_DIGITS();
+    const std::string exceeds = texts->FORMAT_INPUT_ns_NOT_ALLOWED_TO_EXCEED_i_CHARS();
+    texts->setFORMAT_INPUT_ns_NOT_ALLOWED_TO_MATCH_ns("");
+    texts->setFORMAT_INPUT_ns_CAN_ONLY_CONTAIN_DIGITS("");
+    texts->setFORMAT_INPUT_ns_NOT_ALLOWED_TO_EXCEED_i_CHARS("");
+
+    const struct {
+        const char* name;
+        std::string other;
+        bool allowAlphaNumeric;
+        std::string typed;
+    } cases[] = {
+        {"equal to a field", "7", true, "7"},
+        {"not a digit", "", false, "a"},
+        {"beyond the limit", "", true, "12345"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        controller->watched->SetStringValue("");
+        controller->first->SetStringValue(testCase.other);
+        auto verifier = MACC_TextFieldVerifier::WithTextField(controller->watched, "PIN", {controller->first}, "Old PIN",
+                                                              testCase.allowAlphaNumeric, 4, controller);
+        controller->watched->SetDelegate(verifier);
+        std::optional<std::string> shownMessage;
+        AnswerNextAlert([&](plat::Alert& alert) { shownMessage = alert.InformativeText(); });
+        UITestDriver::TypeText(*controller->watched, testCase.typed);
+        EXPECT_EQ(shownMessage, "");
+        EXPECT_EQ(controller->watched->StringValue(), "");
+    }
+
+    texts->setFORMAT_INPUT_ns_NOT_ALLOWED_TO_MATCH_ns(match);
+    texts->setFORMAT_INPUT_ns_CAN_ONLY_CONTAIN_DIGITS(digits);
+    texts->setFORMAT_INPUT_ns_NOT_ALLOWED_TO_EXCEED_i_CHARS(exceeds);
 }
 
 TEST_F(TextFieldVerifierTest, AnEmptiedFieldIsNotCheckedButTheCallbackRuns)

@@ -113,6 +113,12 @@ import -window "$window" "$work/host-registered.png"
 sleep 2.5
 [ "$(queries)" -eq 2 ] || fail "the tool was asked $(queries) times, expected 2"
 
+# The highlighted OK is a look only: no key presses it.
+xdotool windowfocus --sync "$window"
+xdotool key Return space Escape
+sleep 0.3 # the keys have been handled by now
+! process_gone || fail "a key ended pellionHost"
+
 # Pressing OK ends the program.
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove --window "$window" $((WIDTH - 25)) $((HEIGHT - 20)) click 1
@@ -125,4 +131,4 @@ program_pid=
 if [ -n "${PELLION_SCREENSHOT_DIR:-}" ]; then
     cp "$work/host-registering.png" "$work/host-registered.png" "$PELLION_SCREENSHOT_DIR/"
 fi
-echo "PASS: pellionHost registering, registered after the second query, ended by OK"
+echo "PASS: pellionHost registering, registered after the second query, not ended by keys, ended by OK"

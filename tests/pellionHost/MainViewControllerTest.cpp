@@ -134,6 +134,26 @@ TEST_F(HostWindow, TheRegisteredStateChangesTextsAndHidesTheSpinnerWithoutResizi
     EXPECT_EQ(window_->Title(), "pellionHost");
 }
 
+TEST_F(HostWindow, NoKeyPressesTheHighlightedButton)
+{
+    using Key = plat::UITestDriver::Key;
+    const struct {
+        Key key;
+        const char* name;
+    } keys[] = {{Key::Return, "Return"}, {Key::Space, "Space"}, {Key::Escape, "Escape"}};
+    Show();
+    for (bool registered : {false, true}) {
+        if (registered)
+            controller_->OnTokenDriverRegistered();
+        for (const auto& key : keys) {
+            plat::UITestDriver::PressKey(key.key);
+            plat::UITestDriver::ProcessEvents();
+            EXPECT_FALSE(window_->IsClosed()) << key.name << (registered ? " when registered" : " while registering");
+        }
+    }
+    EXPECT_FALSE(plat::Application::Shared().IsTerminating());
+}
+
 enum class Closer { Button, CloseBox };
 struct ClosingCase {
     const char* name;

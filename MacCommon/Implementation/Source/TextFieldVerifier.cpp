@@ -58,9 +58,9 @@ MACC_TextFieldVerifier::MACC_TextFieldVerifier(const std::shared_ptr<plat::Secur
 void MACC_TextFieldVerifier::controlTextDidChange()
 {
     if (std::shared_ptr<plat::SecureTextField> field = textField.lock()) {
-        const std::string message = BrokenRuleMessage(field->StringValue());
-        if (!message.empty()) {
-            ReportInvalidInput(message);
+        // A rule is broken whatever its message says, an empty translation included.
+        if (const std::optional<std::string> message = BrokenRuleMessage(field->StringValue())) {
+            ReportInvalidInput(*message);
             // The whole text goes, not only the offending part.
             field->SetStringValue("");
         }
@@ -69,10 +69,10 @@ void MACC_TextFieldVerifier::controlTextDidChange()
         textChangeCallback();
 }
 
-std::string MACC_TextFieldVerifier::BrokenRuleMessage(const std::string& text) const
+std::optional<std::string> MACC_TextFieldVerifier::BrokenRuleMessage(const std::string& text) const
 {
     if (text.empty())
-        return {};
+        return std::nullopt;
     // Equal UTF-8 bytes are equal UTF-16 code units: exact, case counts, no normalisation.
     for (const auto& other : inequalityTextFields) {
         if (other && other->StringValue() == text)
@@ -84,7 +84,7 @@ std::string MACC_TextFieldVerifier::BrokenRuleMessage(const std::string& text) c
     if (inputLenLimit > 0 && plat::UTF16Length(text) > static_cast<size_t>(inputLenLimit))
         return plat::Format(cmnLocalization->FORMAT_INPUT_ns_NOT_ALLOWED_TO_EXCEED_i_CHARS(), textFieldDesc,
                             inputLenLimit);
-    return {};
+    return std::nullopt;
 }
 
 // Without the parent controller there is nothing to show the alert on; the

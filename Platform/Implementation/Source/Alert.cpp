@@ -2,6 +2,7 @@
 
 #include "AlertRegistry.h"
 #include "KeyEquivalents.h"
+#include "LabelWidget.h"
 #include "ToolkitConversions.h"
 #include "ViewImpl.h"
 #include "Window.h"
@@ -48,14 +49,12 @@ protected:
     void closeEvent(QCloseEvent* event) override { event->ignore(); }
 };
 
-QLabel* MakeTextLabel(const Font& font)
+LabelWidget* MakeTextLabel(const Font& font)
 {
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
+    auto* label = new LabelWidget;
     label->setWordWrap(true);
     label->setFixedWidth(kTextWidth);
     label->setFont(ToQFont(font));
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
 
@@ -91,8 +90,8 @@ struct Alert::Impl {
 
     QPointer<SheetWidget> sheet;
     QLabel* icon;
-    QLabel* message;
-    QLabel* informative;
+    LabelWidget* message;
+    LabelWidget* informative;
     QHBoxLayout* buttonRow;
     QPointer<WindowWidget> window;
 };

@@ -2,6 +2,7 @@
 
 #include "ButtonImpl.h"
 #include "FittingSizeOverrides.h"
+#include "PushButtonWidget.h"
 #include "ToolkitConversions.h"
 
 namespace plat {
@@ -14,10 +15,7 @@ ButtonImpl& ImplOf(const View& view)
 
 std::unique_ptr<ButtonImpl> MakeButtonImpl(const std::string& title, std::function<void()> action)
 {
-    auto* pushButton = new QPushButton(ToButtonTitle(title));
-    // Only our key equivalents press buttons by key; the toolkit's own
-    // default-button handling stays off.
-    pushButton->setAutoDefault(false);
+    auto* pushButton = new PushButtonWidget(ToButtonTitle(title));
     auto impl = std::make_unique<ButtonImpl>(pushButton);
     impl->title = title;
     impl->action = std::move(action);
@@ -69,7 +67,8 @@ void Button::SizeToFit()
 
 void Button::Highlight(bool highlighted)
 {
-    // The toolkit draws its default button highlighted; pressing by key stays ours.
+    // The toolkit draws its default button highlighted; PushButtonWidget
+    // keeps Return from pressing it.
     if (QPushButton* button = ImplOf(*this).PushButton())
         button->setDefault(highlighted);
 }

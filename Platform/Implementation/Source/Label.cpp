@@ -1,11 +1,11 @@
 #include "Label.h"
 
 #include "FittingSizeOverrides.h"
+#include "LabelWidget.h"
 #include "ToolkitConversions.h"
 #include "ViewImpl.h"
 
 #include <QFontMetricsF>
-#include <QLabel>
 
 #include <algorithm>
 #include <cmath>
@@ -13,25 +13,20 @@
 namespace plat {
 namespace {
 
-QLabel* LabelWidget(const View& view)
+LabelWidget* WidgetOf(const View& view)
 {
-    return static_cast<QLabel*>(view.GetImpl().Widget());
+    return static_cast<LabelWidget*>(view.GetImpl().Widget());
 }
 
-QLabel* MakeLabelWidget(const std::string& text)
+LabelWidget* MakeLabelWidget(const std::string& text)
 {
-    auto* label = new QLabel;
-    // Texts come from outside (a token driver's request): never markup.
-    label->setTextFormat(Qt::PlainText);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setContentsMargins(0, 0, 0, 0);
+    auto* label = new LabelWidget;
     label->setText(ToQString(text));
     return label;
 }
 
 // The width of the widest of the text's own lines.
-double NaturalWidth(const QLabel& label)
+double NaturalWidth(const LabelWidget& label)
 {
     QFontMetricsF metrics(label.font());
     double widest = 0;
@@ -51,18 +46,18 @@ std::shared_ptr<Label> Label::LabelWithString(const std::string& text)
 
 Label::Label(const std::string& text) : View(std::make_unique<Impl>(MakeLabelWidget(text)), Rect{})
 {
-    LabelWidget(*this)->setFont(ToQFont(font_));
+    WidgetOf(*this)->setFont(ToQFont(font_));
 }
 
 std::string Label::StringValue() const
 {
-    QLabel* label = LabelWidget(*this);
+    LabelWidget* label = WidgetOf(*this);
     return label ? ToStdString(label->text()) : std::string();
 }
 
 void Label::SetStringValue(const std::string& text)
 {
-    if (QLabel* label = LabelWidget(*this))
+    if (LabelWidget* label = WidgetOf(*this))
         label->setText(ToQString(text));
 }
 
@@ -74,21 +69,21 @@ void Label::SetAlignment(TextAlignment alignment)
         horizontal = Qt::AlignHCenter;
     else if (alignment == TextAlignment::Right)
         horizontal = Qt::AlignRight;
-    if (QLabel* label = LabelWidget(*this))
+    if (LabelWidget* label = WidgetOf(*this))
         label->setAlignment(horizontal | Qt::AlignTop);
 }
 
 void Label::SetFont(const Font& font)
 {
     font_ = font;
-    if (QLabel* label = LabelWidget(*this))
+    if (LabelWidget* label = WidgetOf(*this))
         label->setFont(ToQFont(font));
 }
 
 void Label::SetLineBreakMode(LineBreakMode mode)
 {
     lineBreakMode_ = mode;
-    if (QLabel* label = LabelWidget(*this))
+    if (LabelWidget* label = WidgetOf(*this))
         label->setWordWrap(mode != LineBreakMode::ByClipping);
 }
 
@@ -99,7 +94,7 @@ void Label::SetPreferredMaxLayoutWidth(double width)
 
 Size Label::FittingSize() const
 {
-    QLabel* label = LabelWidget(*this);
+    LabelWidget* label = WidgetOf(*this);
     if (label == nullptr)
         return {};
     if (auto size = FittingSizeOverrides::For(ToStdString(label->text())))

@@ -4,6 +4,8 @@
 #include "AlertRegistry.h"
 #include "Button.h"
 #include "FittingSizeOverrides.h"
+#include "Label.h"
+#include "LabelWidget.h"
 #include "MediaTime.h"
 #include "SecureTextField.h"
 #include "ToolkitConversions.h"
@@ -19,8 +21,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QTextLine>
 #include <QWindow>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -64,6 +68,21 @@ QWidget* FocusedField(SecureTextField& field)
         return nullptr;
     widget->setFocus(Qt::MouseFocusReason);
     return widget;
+}
+
+UITestDriver::TextLayout LayOutLabelWidget(const LabelWidget& label)
+{
+    QTextLayout layout;
+    label.LayOutWrapped(layout, label.width());
+    UITestDriver::TextLayout result;
+    result.labelSize = ToSize(label.size());
+    result.height = layout.boundingRect().height();
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        result.lines.push_back({ToStdString(layout.text().mid(line.textStart(), line.textLength())),
+                                line.naturalTextWidth()});
+    }
+    return result;
 }
 
 } // namespace
@@ -197,6 +216,9 @@ void UITestDriver::PressKey(Key key)
     case Key::Space:
         SendKey(*target, Qt::Key_Space, QStringLiteral(" "));
         break;
+    case Key::Select:
+        SendKey(*target, Qt::Key_Select, QString());
+        break;
     }
 }
 
@@ -209,6 +231,27 @@ void UITestDriver::ClickCloseBox(Window& window)
         handle->close();
     else
         widget->close();
+}
+
+UITestDriver::TextLayout UITestDriver::LayOutText(const Label& label)
+{
+    const auto* widget = static_cast<const LabelWidget*>(label.GetImpl().Widget());
+    return widget ? LayOutLabelWidget(*widget) : TextLayout{};
+}
+
+std::vector<UITestDriver::TextLayout> UITestDriver::LayOutSheetTexts(const Window& window)
+{
+    const QWidget* sheet = window.GetImpl().sheet;
+    if (sheet == nullptr)
+        return {};
+    QList<LabelWidget*> labels = sheet->findChildren<LabelWidget*>();
+    std::sort(labels.begin(), labels.end(), [](const QWidget* a, const QWidget* b) { return a->y() < b->y(); });
+    std::vector<TextLayout> layouts;
+    for (const LabelWidget* label : labels) {
+        if (label->wordWrap())
+            layouts.push_back(LayOutLabelWidget(*label));
+    }
+    return layouts;
 }
 
 UITestDriver::Screenshot UITestDriver::TakeScreenshot(const Window& window)
