@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace plat {
 
@@ -12,10 +11,9 @@ namespace plat {
 /// made never runs its body and is finished at once.
 class Thread {
 public:
+    /// The thread may outlive this object: it owns its own state and runs
+    /// to its end or to the end of the process.
     explicit Thread(std::function<void()> body);
-    /// Joins a finished thread. A thread that is still running is left to run
-    /// to its end or to the end of the process; it owns its own state.
-    ~Thread();
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
 
@@ -31,7 +29,7 @@ public:
 private:
     struct State;
     std::shared_ptr<State> state_;
-    std::thread thread_;
+    bool started_ = false;
 };
 
 } // namespace plat

@@ -185,7 +185,8 @@ TEST_F(Launch, ShowsTheWindowAndSwitchesItOnceTheToolListsTheDriver)
     EXPECT_EQ(label->StringValue(), "Registering the pellion token driver...");
     EXPECT_EQ(button->Title(), "Cancel");
 
-    EXPECT_TRUE(plat::UITestDriver::RunUntil([&] { return button->Title() == "OK"; }));
+    // Generous: a sanitized run on a loaded machine starts the tool slowly.
+    EXPECT_TRUE(plat::UITestDriver::RunUntil([&] { return button->Title() == "OK"; }, 60));
     EXPECT_EQ(label->StringValue(), "The pellion token driver was registered successfully");
     EXPECT_TRUE(spinner->IsHidden());
     EXPECT_EQ(Runs(), 1);

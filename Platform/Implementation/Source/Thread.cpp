@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <thread>
 
 namespace plat {
 namespace {
@@ -38,22 +39,15 @@ Thread::Thread(std::function<void()> body)
     state_->body = std::move(body);
 }
 
-Thread::~Thread()
-{
-    if (!thread_.joinable())
-        return;
-    if (IsFinished())
-        thread_.join();
-    else
-        thread_.detach();
-}
-
 void Thread::Start()
 {
-    if (thread_.joinable())
+    if (started_)
         return;
+    started_ = true;
     auto started = std::make_shared<Semaphore>(0);
-    thread_ = std::thread([state = state_, started] {
+    // Nobody joins: the state tells when the body has finished, and the
+    // thread may run to the end of the process.
+    std::thread([state = state_, started] {
         if (!MakeRunLoop()) {
             state->finished.store(true, std::memory_order_release);
             started->Signal();
@@ -65,7 +59,7 @@ void Thread::Start()
         state->body = nullptr;
         state->executing.store(false, std::memory_order_release);
         state->finished.store(true, std::memory_order_release);
-    });
+    }).detach();
     // Whoever asks right after the start gets the answer, not a guess.
     started->Wait();
 }
