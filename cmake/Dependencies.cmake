@@ -1,4 +1,4 @@
-# Every library the system builds on comes from Debian's packages (.ci/install-deps).
+# Every library the programs build on comes from Debian's packages (.ci/packages-run).
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(fmt REQUIRED)
@@ -7,4 +7,3 @@ find_package(ICU REQUIRED COMPONENTS uc i18n)
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
-find_package(GTest REQUIRED)

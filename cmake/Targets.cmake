@@ -7,12 +7,16 @@ function(pellion_library name source_dir)
 endfunction()
 
 # A program: its main.cpp, its library, and its bundle folder at share/<Program>.
+# Installed the same way, bin/<Program> and share/<Program> under the prefix:
+# a program finds its bundle beside its own folder, so the two names are fixed.
 function(pellion_program name source_dir resources_dir core)
   add_executable(${name} ${source_dir}/main.cpp)
   target_link_libraries(${name} PRIVATE ${core})
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/share/${name}
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${resources_dir} ${CMAKE_BINARY_DIR}/share/${name})
+  install(TARGETS ${name} RUNTIME DESTINATION bin)
+  install(DIRECTORY ${resources_dir}/ DESTINATION share/${name})
 endfunction()
 
 # One test program per *Test.cpp file; its cases are listed by ctest at test time.

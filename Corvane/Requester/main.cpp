@@ -41,9 +41,11 @@ constexpr const char* kUsage =
     "\n"
     "The reply is printed as \"button: CODE (NAME)\" and one line\n"
     "\"text N: TEXT\" per field, or as \"no reply data\" when the agent gave none\n"
-    "(it quits, or the request was malformed).\n"
+    "(the request was malformed). When the agent goes away before it replies\n"
+    "(it quits, or is shut down), that is said on standard error.\n"
     "Exit status: 0 for an answer (also \"no reply data\"), 1 when no agent\n"
-    "answered in time, 2 for a usage error.\n";
+    "answered (none running, no reply within the time-out, the agent went away),\n"
+    "2 for a usage error.\n";
 
 struct Options {
     std::string title;

@@ -15,8 +15,9 @@ public:
 
     /// Sends `line` as one entry: error entries at priority 3 (err), default
     /// entries at 5 (notice), with the identifier and the source position as
-    /// the journal's structured fields. When no journal runs, the line is
-    /// dropped quietly.
+    /// the journal's structured fields. Where the journal's socket
+    /// (/run/systemd/journal/socket under the FileSystemRoot) is not there,
+    /// the line goes to standard error instead, as "<identifier>[<pid>]: <line>".
     static void Write(EntryType type, const std::string& line, const std::string& identifier,
                       const char* codeFile, unsigned codeLine);
 

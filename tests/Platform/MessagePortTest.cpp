@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -91,6 +93,15 @@ public:
         ssize_t size = recv(fd_, packet.data(), packet.size(), 0);
         packet.resize(size < 0 ? 0 : size_t(size));
         return packet;
+    }
+    /// What the next receive gives: "end of file", "a packet", or the error's name.
+    std::string ReceiveOutcome()
+    {
+        Bytes packet(128 * 1024);
+        ssize_t size = recv(fd_, packet.data(), packet.size(), 0);
+        if (size < 0)
+            return strerrorname_np(errno);
+        return size == 0 ? "end of file" : "a packet";
     }
     void Close()
     {
@@ -383,26 +394,36 @@ TEST_F(MessagePortTest, PacketsQueuedOnManyConnectionsAreAllAnsweredOneAtATimeIn
     EXPECT_EQ(callback.mostInside, 1);
 }
 
-TEST_F(MessagePortTest, InvalidatedPortDeliversNoneOfTheMessagesThatWait)
+TEST_F(MessagePortTest, InvalidatedPortDeliversNoneOfTheMessagesThatWaitAndEveryRequesterReadsEndOfFile)
 {
     HoldingCallback callback;
     PortServer server(plat::MessagePort::CreateLocal(kName, callback.Callback()));
+    RawClient known(socketPath_); // a connection the port has accepted
+    known.Send(RequestPacket({1, 0, 0, 0}, "k"));
+    ASSERT_EQ(known.Receive(), EchoReplyPacket(1, "k"));
     RawClient holder(socketPath_);
     holder.Send(RequestPacket({0, 0, 0, 0}, "hold"));
     ASSERT_TRUE(callback.entered.WaitFor(kTimeout));
+    known.Send(RequestPacket({1, 0, 0, 0}, "w"));
+    // Connections the busy port has not accepted yet, with packets waiting.
     std::vector<std::unique_ptr<RawClient>> waiting;
-    for (uint8_t number = 1; number <= 3; ++number) {
+    for (uint8_t number = 2; number <= 4; ++number) {
         waiting.push_back(std::make_unique<RawClient>(socketPath_));
         waiting.back()->Send(RequestPacket({number, 0, 0, 0}, "w"));
+        waiting.back()->Send(RequestPacket({number, 0, 0, 0}, "x"));
     }
+    RawClient idle(socketPath_); // connected, nothing sent
 
     server.Port().Invalidate();
     callback.release.Signal();
 
-    EXPECT_EQ(holder.Receive(), Bytes {}); // the connection ends without a reply
+    // Each connection ends without a reply, and reads as ended, not reset.
+    EXPECT_EQ(holder.ReceiveOutcome(), "end of file");
+    EXPECT_EQ(known.ReceiveOutcome(), "end of file");
     for (auto& client : waiting)
-        EXPECT_EQ(client->Receive(), Bytes {});
-    EXPECT_EQ(callback.calls, 1);
+        EXPECT_EQ(client->ReceiveOutcome(), "end of file");
+    EXPECT_EQ(idle.ReceiveOutcome(), "end of file");
+    EXPECT_EQ(callback.calls, 2);
 }
 
 TEST_F(MessagePortTest, StoppedLoopEndsAfterTheRunningCallbackAndAnotherLoopServesWhatWaits)

@@ -38,6 +38,17 @@ bool RemoveStaleSocket(const std::string& path)
     return S_ISSOCK(info.st_mode) && unlink(path.c_str()) == 0;
 }
 
+// A connection closed with packets still unread reaches its peer as a reset
+// (ECONNRESET), not as the end of file a requester waits for. So no further
+// packet is let in, those that wait are dropped unread, and then it closes.
+void CloseAsEndOfFile(int connection)
+{
+    shutdown(connection, SHUT_RD);
+    while (recv(connection, nullptr, 0, MSG_DONTWAIT | MSG_TRUNC) > 0) {
+    }
+    close(connection);
+}
+
 bool IsPeerOfThisUser(int connection)
 {
     ucred peer {};
@@ -190,7 +201,7 @@ void LocalMessagePort::Answer(const Request& request)
     if (valid_)
         SendReplyLocked(request.connection, reply);
     else
-        close(request.connection);
+        CloseAsEndOfFile(request.connection);
 }
 
 void LocalMessagePort::SendReplyLocked(int connection, const MessagePort::Reply& reply)
@@ -215,7 +226,7 @@ void LocalMessagePort::CloseConnectionLocked(int connection)
     if (connections_.erase(connection) == 0)
         return;
     UnwatchLocked(connection);
-    close(connection);
+    CloseAsEndOfFile(connection);
 }
 
 // Before the descriptor is closed: a copy of it that lives on elsewhere must
@@ -232,21 +243,36 @@ void LocalMessagePort::Invalidate()
     if (!valid_)
         return;
     valid_ = false;
+    RemoveSocketFileLocked();
+    if (listener_.IsValid()) {
+        UnwatchLocked(listener_.Get());
+        CloseWaitingConnectionsLocked();
+    }
     for (int connection : connections_) {
         UnwatchLocked(connection);
         // The connection being answered is closed once its callback returns.
         if (connection == serving_)
             shutdown(connection, SHUT_RDWR);
         else
-            close(connection);
+            CloseAsEndOfFile(connection);
     }
     connections_.clear();
-    RemoveSocketFileLocked();
-    if (listener_.IsValid())
-        UnwatchLocked(listener_.Get());
-    // Closing the listener also resets connections still waiting to be accepted.
     listener_.Reset();
     lock_.Reset();
+}
+
+// Closing the listener would reset the connections still waiting to be
+// accepted; accepted first, they are closed as the others are. New peers are
+// refused from here on.
+void LocalMessagePort::CloseWaitingConnectionsLocked()
+{
+    shutdown(listener_.Get(), SHUT_RD);
+    for (;;) {
+        int connection = accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0)
+            return;
+        CloseAsEndOfFile(connection);
+    }
 }
 
 void LocalMessagePort::RemoveSocketFileLocked()

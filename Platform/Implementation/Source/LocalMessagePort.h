@@ -57,6 +57,7 @@ private:
     bool Lock();
     bool Listen(mode_t socketMode);
     void AcceptOneLocked();
+    void CloseWaitingConnectionsLocked();
     std::optional<Request> ReceiveRequestLocked(int connection);
     void Answer(const Request& request);
     void SendReplyLocked(int connection, const MessagePort::Reply& reply);

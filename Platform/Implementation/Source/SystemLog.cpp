@@ -1,12 +1,17 @@
 #include "SystemLog.h"
 
+#include "FileSystemRoot.h"
+
 // Our own source position goes into CODE_FILE and CODE_LINE, not this file's.
 #define SD_JOURNAL_SUPPRESS_LOCATION
 #include <systemd/sd-journal.h>
 
+#include <cstdio>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
 #include <syslog.h>
+#include <unistd.h>
 
 namespace plat {
 namespace {
@@ -20,6 +25,19 @@ std::shared_ptr<const SystemLog::Sink> CurrentTestSink()
     return testSink;
 }
 
+bool JournalIsThere()
+{
+    struct stat info {};
+    return stat(FileSystemRoot::Resolve("/run/systemd/journal/socket").c_str(), &info) == 0;
+}
+
+// Where no journal runs (a container, a minimal desktop, CI) the line would
+// otherwise reach nobody. One call, so lines of several threads stay whole.
+void WriteToStandardError(const std::string& line, const std::string& identifier)
+{
+    std::fprintf(stderr, "%s[%d]: %s\n", identifier.c_str(), static_cast<int>(getpid()), line.c_str());
+}
+
 } // namespace
 
 void SystemLog::Write(EntryType type, const std::string& line, const std::string& identifier,
@@ -29,8 +47,13 @@ void SystemLog::Write(EntryType type, const std::string& line, const std::string
         (*sink)(type, line);
         return;
     }
+    if (!JournalIsThere()) {
+        WriteToStandardError(line, identifier);
+        return;
+    }
     int priority = type == EntryType::Error ? LOG_ERR : LOG_NOTICE;
-    // The result is not looked at: without a journal the line is dropped.
+    // The result is not looked at: a journal that does not take the line
+    // has it dropped.
     sd_journal_send("MESSAGE=%s", line.c_str(), "PRIORITY=%i", priority,
                     "SYSLOG_IDENTIFIER=%s", identifier.c_str(), "CODE_FILE=%s", codeFile,
                     "CODE_LINE=%u", codeLine, nullptr);
