@@ -15,13 +15,12 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "Application.h"
-#include "ForkedChild.h"
-#include "SanitizerRuntime.h"
+#include "DescriptorLimit.h"
 #include "Exception.h"
+#include "ForkedChild.h"
 #include "RemoteMessagePort.h"
 #include "RuntimeFolder.h"
 #include "ScratchFolder.h"
@@ -80,10 +79,7 @@ TEST_F(IPCServerFailureTest, SetUpRaisesWhenTheWorkerCannotRunWhateverDescriptor
     for (int spare = 0; spare <= 6; ++spare) {
         statuses.insert(RunInForkedChild([&] {
             plat::SystemLog::SetSinkForTesting([](plat::SystemLog::EntryType, const std::string&) {});
-            const int lowestFree = open("/dev/null", O_RDONLY);
-            closefrom(lowestFree);
-            const rlimit limit {rlim_t(lowestFree + spare), rlim_t(lowestFree + spare)};
-            setrlimit(RLIMIT_NOFILE, &limit);
+            LeaveSpareDescriptors(spare);
             try {
                 CRVN_IPCServer::CreateForTesting(monitor_, 0.1);
                 return kServing;

@@ -116,16 +116,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreferenceFile,
                                  + (std::get<1>(info.param) == Form::Xml ? "Xml" : "Binary");
                          });
 
-std::string DeeplyNested(int depth)
-{
-    std::string body = "<dict><key>writeLogFile</key><true/><key>deep</key>";
-    for (int i = 0; i < depth; ++i)
-        body += "<array>";
-    for (int i = 0; i < depth; ++i)
-        body += "</array>";
-    return Xml(body + "</dict>");
-}
-
 } // namespace
 
 TEST(PreferenceFile, ReadersAnswerTheDefaultsBeforeAnyLoad)
@@ -161,7 +151,7 @@ TEST(PreferenceFile, DeeplyNestedValueBesideASwitchIsSurvived)
     // The nesting is a valid property list: its sibling switch still counts.
     ScratchFolder folder;
     std::string path = folder.Join("nested.plist");
-    WriteFile(path, DeeplyNested(5000));
+    WriteFile(path, NestedXmlPropertyList(5000));
     EXPECT_EQ(LoadInChild(path), Encode({ true, true }));
 }
 

@@ -5,12 +5,8 @@
 #include <atomic>
 #include <memory>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
+#include "DescriptorLimit.h"
 #include "ForkedChild.h"
-#include "SanitizerRuntime.h"
 #include "MediaTime.h"
 #include "Semaphore.h"
 
@@ -86,10 +82,7 @@ TEST(Thread, WithoutDescriptorsForItsRunLoopTheBodyNeverRunsAndTheThreadIsFinish
     SKIP_WHERE_SANITIZERS_NEED_DESCRIPTORS();
     const int status = RunInForkedChild([] {
         // No descriptor can be made: the run loop needs two.
-        const int lowestFree = open("/dev/null", O_RDONLY);
-        closefrom(lowestFree);
-        const rlimit limit {rlim_t(lowestFree), rlim_t(lowestFree)};
-        setrlimit(RLIMIT_NOFILE, &limit);
+        LeaveSpareDescriptors(0);
 
         std::atomic<bool> ran {false};
         plat::Thread thread([&] { ran = true; });

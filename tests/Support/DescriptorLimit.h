@@ -1,5 +1,9 @@
 #pragma once
 
+/// For a forked child: closes every descriptor from the lowest free one up
+/// and lets the process make at most `spare` new ones from then on.
+void LeaveSpareDescriptors(int spare);
+
 /// Tests that leave a process without free file descriptors cannot run under
 /// the sanitizers: their runtime makes descriptors of its own for its checks
 /// (a pipe to probe memory) and reports a failure when it cannot.
