@@ -1,8 +1,8 @@
 // corvane-hold-connections: a requester that holds many connections to the
 // agent's port open at once, for the end-to-end tests.
 //   corvane-hold-connections <socket path> <count> <title>
-// Connects <count> times and prints "held <count>"; then asks, over the first
-// connection, for a dialog with that title, one field "PIN" and OK/Cancel, and
+// Connects <count> times and prints "held <count>"; then, once it gets
+// SIGUSR1, asks, over the first connection, for a dialog with that title, one field "PIN" and OK/Cancel, and
 // prints "button: CODE text: TEXT" when the reply comes. Then it waits until
 // every connection has ended and prints "end of file: N of <count>", N being
 // those that read as end of file (not a reset). Exit status 0, or 1 when a
@@ -10,6 +10,7 @@
 
 #include "DialogMessages.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -80,6 +81,11 @@ int main(int argc, char** argv)
     limit.rlim_cur = limit.rlim_max;
     setrlimit(RLIMIT_NOFILE, &limit);
 
+    sigset_t go;
+    sigemptyset(&go);
+    sigaddset(&go, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &go, nullptr);
+
     std::vector<int> connections;
     for (int i = 0; i < count; ++i) {
         connections.push_back(Connect(path));
@@ -88,6 +94,8 @@ int main(int argc, char** argv)
     }
     std::printf("held %d\n", count);
     std::fflush(stdout);
+    int signal = 0;
+    sigwait(&go, &signal);
     if (!SendRequest(connections[0], argv[3]) || !PrintReply(connections[0]))
         return 1;
     std::fflush(stdout);

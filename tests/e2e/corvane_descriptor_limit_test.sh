@@ -20,14 +20,17 @@ request_pids[held]=$holder_pid
 holds_all() { grep -qx 'held 100' "$work/held.out"; }
 wait_for 20 holds_all || fail "the requester could not connect 100 times: $(cat "$work/held.out")"
 
-# CPU time in clock ticks, user and system, of the agent's threads together.
+# With nothing asked of it, the agent stays idle: CPU time in clock ticks,
+# user and system, of its threads together, over 2 s, kept well below busy.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$agent_pid/stat"; }
 ticks_per_second=$(getconf CLK_TCK)
-dialog=$(window "PIN required")
 before=$(cpu_ticks)
 sleep 2
 used=$(($(cpu_ticks) - before))
 [ "$used" -lt "$ticks_per_second" ] || fail "the agent used $used of $((2 * ticks_per_second)) ticks in 2 s with connections waiting"
+
+kill -USR1 "$holder_pid"
+dialog=$(window "PIN required")
 
 type_into "$dialog" 1234
 press_key "$dialog" Return
