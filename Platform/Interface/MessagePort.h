@@ -31,6 +31,12 @@ public:
     /// Larger messages are refused unread and get "no reply data".
     static constexpr size_t kMaxMessageSize = 64 * 1024;
 
+    /// How many connections a port holds open at once: a quarter of the
+    /// process's limit of open descriptors (RLIMIT_NOFILE), at least one. The
+    /// rest is the program's and its toolkit's; requesters beyond the cap wait
+    /// in the listen backlog until a held connection closes.
+    static size_t MaxConnections();
+
     /// Registers `name`. Nothing when a live port already serves the name, the
     /// runtime folder is missing or not private, or the socket cannot be made;
     /// a socket file left by a port that is gone is replaced.

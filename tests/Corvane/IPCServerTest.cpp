@@ -153,6 +153,21 @@ DialogResponse ResponseOf(const Bytes& data)
     return response;
 }
 
+// A requester that sends its request over a socket of its own and hangs up
+// without waiting for the reply.
+void SendAndHangUp(const std::string& socketPath, const Bytes& message)
+{
+    int requester = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(connect(requester, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    Bytes packet {0, 0, 0, 0};
+    packet.insert(packet.end(), message.begin(), message.end());
+    ASSERT_EQ(send(requester, packet.data(), packet.size(), 0), ssize_t(packet.size()));
+    close(requester);
+}
+
 bool Exists(const std::string& path)
 {
     struct stat info {};
@@ -369,6 +384,32 @@ TEST_F(IPCServerTest, RequesterThatDisconnectsMidDialogLeavesTheAgentServing)
     EXPECT_EQ(Driver::ReadWindowState(*window).title, "Next");
     Driver::ClickCloseBox(*window);
     EXPECT_EQ(requester.Answer().status, Status::ReplyData);
+}
+
+TEST_F(IPCServerTest, RequestersThatHungUpWhileADialogWasOpenGetNoDialog)
+{
+    StartServer();
+    RequestFields first;
+    first.title = "First";
+    Requester firstRequester(RequestBytes(first));
+    auto firstWindow = WaitForOpenWindows(1);
+    ASSERT_TRUE(firstWindow);
+    RequestFields gone;
+    gone.title = "Gone";
+    for (int i = 0; i < 3; ++i)
+        SendAndHangUp(socketPath_, RequestBytes(gone));
+    // Connected after them, so served after their requests have been looked at.
+    RequestFields next;
+    next.title = "Next";
+    Requester nextRequester(RequestBytes(next));
+
+    Driver::Click(*ButtonTitled(*firstWindow, "OK"));
+    EXPECT_EQ(firstRequester.Answer().status, Status::ReplyData);
+    auto window = WaitForOpenWindows(1);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(Driver::ReadWindowState(*window).title, "Next");
+    Driver::ClickCloseBox(*window);
+    EXPECT_EQ(nextRequester.Answer().status, Status::ReplyData);
 }
 
 TEST_F(IPCServerTest, QuittingWhileADialogIsOpenEndsTheRequestWithNoReplyData)

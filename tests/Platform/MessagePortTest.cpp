@@ -14,6 +14,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "DescriptorLimit.h"
 #include "FileSystemRoot.h"
 #include "ForkedChild.h"
 #include "RemoteMessagePort.h"
@@ -35,16 +36,38 @@ Bytes ToBytes(const std::string& text)
     return Bytes(text.begin(), text.end());
 }
 
+// Passes everything on to the port's source and counts the run loop's calls of
+// Perform: each is one wake-up of the loop for the port.
+class CountingSource final : public plat::RunLoopSource {
+public:
+    explicit CountingSource(std::shared_ptr<plat::RunLoopSource> source) : source_(std::move(source)) {}
+    void Schedule(Watcher& watcher) override { source_->Schedule(watcher); }
+    void Cancel() override { source_->Cancel(); }
+    void Perform(int fd) override
+    {
+        ++performs;
+        source_->Perform(fd);
+    }
+    std::atomic<int> performs {0};
+
+private:
+    std::shared_ptr<plat::RunLoopSource> source_;
+};
+
 // Serves a port on a thread of its own, as the agent's worker does.
 class PortServer {
 public:
-    explicit PortServer(std::unique_ptr<plat::MessagePort> port) : port_(std::move(port))
+    explicit PortServer(std::unique_ptr<plat::MessagePort> port, std::shared_ptr<CountingSource>* counting = nullptr)
+        : port_(std::move(port))
     {
         if (!port_)
             throw std::runtime_error("no port");
-        thread_ = std::thread([this] {
+        std::shared_ptr<plat::RunLoopSource> source = port_->CreateRunLoopSource();
+        if (counting)
+            source = *counting = std::make_shared<CountingSource>(std::move(source));
+        thread_ = std::thread([this, source] {
             loop_ = plat::RunLoop::Current();
-            loop_->AddSource(port_->CreateRunLoopSource());
+            loop_->AddSource(source);
             started_.Signal();
             loop_->Run();
         });
@@ -562,4 +585,84 @@ TEST_F(MessagePortTest, LastResortIsAPrivateFolderUnderTmpThatIsChecked)
         EXPECT_FALSE(plat::MessagePort::CreateLocal(kName, Echo));
     }
     plat::FileSystemRoot::SetForTesting("/");
+}
+
+TEST_F(MessagePortTest, EveryConnectionItClosesReadsAsEndOfFileThoughEmptyPacketsWaitOnIt)
+{
+    HoldingCallback callback;
+    PortServer server(plat::MessagePort::CreateLocal(kName, callback.Callback()));
+    auto queueEmptyEmptyAndARequest = [](RawClient& client) {
+        for (const Bytes& packet : {Bytes {}, Bytes {}, RequestPacket({1, 0, 0, 0}, "abc")})
+            client.Send(packet);
+    };
+    auto holdThePort = [&](RawClient& holder) {
+        holder.Send(RequestPacket({0, 0, 0, 0}, "hold"));
+        ASSERT_TRUE(callback.entered.WaitFor(kTimeout));
+    };
+    RawClient holder(socketPath_);
+    RawClient closedOnItsEmptyPacket(socketPath_);
+    RawClient accepted(socketPath_);
+    for (RawClient* known : {&closedOnItsEmptyPacket, &accepted}) {
+        known->Send(RequestPacket({1, 0, 0, 0}, "k"));
+        ASSERT_EQ(known->Receive(), EchoReplyPacket(1, "k"));
+    }
+
+    // The port reads an empty packet as a hang-up and closes the connection.
+    holdThePort(holder);
+    queueEmptyEmptyAndARequest(closedOnItsEmptyPacket);
+    callback.release.Signal();
+    EXPECT_EQ(holder.Receive(), EchoReplyPacket(0, "hold"));
+    EXPECT_EQ(closedOnItsEmptyPacket.ReceiveOutcome(), "end of file");
+
+    // Invalidation closes an accepted connection and one still waiting to be.
+    holdThePort(holder);
+    queueEmptyEmptyAndARequest(accepted);
+    RawClient waiting(socketPath_);
+    queueEmptyEmptyAndARequest(waiting);
+    server.Port().Invalidate();
+    callback.release.Signal();
+    EXPECT_EQ(holder.ReceiveOutcome(), "end of file");
+    EXPECT_EQ(accepted.ReceiveOutcome(), "end of file");
+    EXPECT_EQ(waiting.ReceiveOutcome(), "end of file");
+    EXPECT_EQ(callback.calls, 4);
+}
+
+// More requesters than the port may hold, each holding its connection open,
+// in a process that could not give every one of them a descriptor: the port
+// holds its cap, lets the rest wait, serves those it holds and rests.
+TEST_F(MessagePortTest, HoldsNoMoreConnectionsThanItsCapAndRestsWhileTheOthersWait)
+{
+    enum { Sound = 0, RequesterCouldNotConnect, HeldConnectionNotServed, LoopWokeWithNothingToDo, WaitingNotServed };
+    constexpr int kSpare = 96;
+    const int status = RunInForkedChild([&] {
+        alarm(60); // a child that hangs is killed and the test fails
+        LeaveSpareDescriptors(kSpare);
+        const size_t cap = plat::MessagePort::MaxConnections();
+        std::shared_ptr<CountingSource> counting;
+        PortServer server(plat::MessagePort::CreateLocal(kName, Echo), &counting);
+        // Beside the cap, they leave a few descriptors free; twice their number would not fit.
+        const size_t requesters = kSpare - cap - 16;
+        std::vector<std::unique_ptr<RawClient>> clients;
+        for (size_t i = 0; i < requesters; ++i) {
+            clients.push_back(std::make_unique<RawClient>(socketPath_));
+            if (!clients.back()->Connected())
+                return int(RequesterCouldNotConnect);
+        }
+        const Bytes request = RequestPacket({3, 0, 0, 0}, "r");
+        for (size_t i = 0; i < cap; ++i) {
+            clients[i]->Send(request);
+            if (clients[i]->Receive() != EchoReplyPacket(3, "r"))
+                return int(HeldConnectionNotServed);
+        }
+        const int performs = counting->performs;
+        plat::Thread::SleepForTimeInterval(0.2);
+        if (counting->performs != performs)
+            return int(LoopWokeWithNothingToDo);
+        clients[0]->Close();
+        clients[cap]->Send(request);
+        if (clients[cap]->Receive() != EchoReplyPacket(3, "r"))
+            return int(WaitingNotServed);
+        return int(Sound);
+    });
+    EXPECT_EQ(status, Sound);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -38,15 +39,37 @@ bool RemoveStaleSocket(const std::string& path)
     return S_ISSOCK(info.st_mode) && unlink(path.c_str()) == 0;
 }
 
+// Drops the next packet unread; false when none is left. An empty packet
+// reads as 0 bytes, as the end of the queue does, but only a packet carries
+// its sender's credentials (SO_PASSCRED).
+bool DropOnePacket(int connection)
+{
+    alignas(cmsghdr) std::array<uint8_t, CMSG_SPACE(sizeof(ucred))> credentials;
+    msghdr packet {};
+    packet.msg_control = credentials.data();
+    packet.msg_controllen = credentials.size();
+    ssize_t size = recvmsg(connection, &packet, MSG_DONTWAIT | MSG_TRUNC);
+    return size > 0 || (size == 0 && packet.msg_controllen > 0);
+}
+
 // A connection closed with packets still unread reaches its peer as a reset
 // (ECONNRESET), not as the end of file a requester waits for. So no further
 // packet is let in, those that wait are dropped unread, and then it closes.
 void CloseAsEndOfFile(int connection)
 {
     shutdown(connection, SHUT_RD);
-    while (recv(connection, nullptr, 0, MSG_DONTWAIT | MSG_TRUNC) > 0) {
+    int on = 1;
+    setsockopt(connection, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
+    while (DropOnePacket(connection)) {
     }
     close(connection);
+}
+
+// The peer has closed its socket (or shut it both ways): no reply can reach it.
+bool HasHungUp(int connection)
+{
+    pollfd state {connection, 0, 0};
+    return poll(&state, 1, 0) == 1 && (state.revents & POLLHUP);
 }
 
 bool IsPeerOfThisUser(int connection)
@@ -72,6 +95,7 @@ std::shared_ptr<LocalMessagePort> LocalMessagePort::Create(const std::string& so
 LocalMessagePort::LocalMessagePort(MessagePort::Callback callback, std::string socketPath)
     : callback_(std::move(callback))
     , socketPath_(std::move(socketPath))
+    , maxConnections_(MessagePort::MaxConnections())
     , packet_(std::make_unique_for_overwrite<uint8_t[]>(kMaxPacketSize + 1))
 {
 }
@@ -114,7 +138,7 @@ void LocalMessagePort::Schedule(Watcher& watcher)
 {
     std::lock_guard lock(mutex_);
     watcher_ = &watcher;
-    if (listener_.IsValid())
+    if (listener_.IsValid() && !acceptingPaused_)
         watcher.Watch(listener_.Get());
     for (auto connection = connections_.begin(); connection != connections_.end();) {
         if (watcher.Watch(*connection)) {
@@ -150,6 +174,11 @@ void LocalMessagePort::Perform(int fd)
         // A readiness seen before the connection was closed.
         if (!connections_.contains(fd))
             return;
+        // Its request would get a dialog whose answer goes nowhere.
+        if (HasHungUp(fd)) {
+            CloseConnectionLocked(fd);
+            return;
+        }
         request = ReceiveRequestLocked(fd);
         if (!request)
             return;
@@ -160,14 +189,42 @@ void LocalMessagePort::Perform(int fd)
 
 void LocalMessagePort::AcceptOneLocked()
 {
+    // A readiness seen before accepting paused.
+    if (acceptingPaused_)
+        return;
     UniqueFd connection(accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (!connection.IsValid()) {
+        // The listener stays readable: watched, it would wake the loop at once, again and again.
+        if (errno == EMFILE || errno == ENFILE)
+            PauseAcceptingLocked();
+        return;
+    }
     // A process of another user gets no answer: its connection is closed unread.
-    if (!connection.IsValid() || !IsPeerOfThisUser(connection.Get()))
+    if (!IsPeerOfThisUser(connection.Get()))
         return;
     // Not scheduled any more: it is watched when the port is scheduled again.
     if (watcher_ && !watcher_->Watch(connection.Get()))
         return;
     connections_.insert(connection.Release());
+    if (connections_.size() >= maxConnections_)
+        PauseAcceptingLocked();
+}
+
+// Connections beyond the cap wait in the listen backlog, costing the process
+// no descriptor, until one of those it holds closes.
+void LocalMessagePort::PauseAcceptingLocked()
+{
+    acceptingPaused_ = true;
+    UnwatchLocked(listener_.Get());
+}
+
+void LocalMessagePort::ResumeAcceptingLocked()
+{
+    if (!acceptingPaused_ || !listener_.IsValid())
+        return;
+    acceptingPaused_ = false;
+    if (watcher_)
+        watcher_->Watch(listener_.Get());
 }
 
 // The next request of `connection`, or nothing when there is none to answer:
@@ -227,6 +284,7 @@ void LocalMessagePort::CloseConnectionLocked(int connection)
         return;
     UnwatchLocked(connection);
     CloseAsEndOfFile(connection);
+    ResumeAcceptingLocked();
 }
 
 // Before the descriptor is closed: a copy of it that lives on elsewhere must

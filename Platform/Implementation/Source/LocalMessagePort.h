@@ -25,6 +25,9 @@ namespace plat {
 /// descriptor that is ready. A message is received into a buffer the port
 /// keeps, so serving allocates nothing of its own.
 ///
+/// It holds at most MessagePort::MaxConnections() connections: at the cap the
+/// listener is not watched, and it is again when a connection closes.
+///
 /// Every descriptor is used, watched and closed under the mutex, except while
 /// the callback runs: then the connection being served stays open until the
 /// callback has returned, so Invalidate never waits for a callback.
@@ -57,6 +60,8 @@ private:
     bool Lock();
     bool Listen(mode_t socketMode);
     void AcceptOneLocked();
+    void PauseAcceptingLocked();
+    void ResumeAcceptingLocked();
     void CloseWaitingConnectionsLocked();
     std::optional<Request> ReceiveRequestLocked(int connection);
     void Answer(const Request& request);
@@ -67,6 +72,7 @@ private:
 
     const MessagePort::Callback callback_;
     const std::string socketPath_;
+    const size_t maxConnections_;
     std::mutex mutex_;
     bool valid_ = true;
     UniqueFd lock_;
@@ -75,6 +81,8 @@ private:
     ino_t socketInode_ = 0;
     dev_t socketDevice_ = 0;
     std::set<int> connections_;
+    // Not watching the listener: at the cap, or out of descriptors.
+    bool acceptingPaused_ = false;
     // The connection whose message the callback is answering, or -1.
     int serving_ = -1;
     // The run loop's, from Schedule to Cancel.

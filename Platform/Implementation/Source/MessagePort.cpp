@@ -1,5 +1,9 @@
 #include "MessagePort.h"
 
+#include <algorithm>
+
+#include <sys/resource.h>
+
 #include "LocalMessagePort.h"
 #include "MessagePortLocation.h"
 
@@ -16,6 +20,13 @@ std::unique_ptr<MessagePort> CreateAt(const std::string& socketPath, mode_t sock
 }
 
 } // namespace
+
+size_t MessagePort::MaxConnections()
+{
+    rlimit limit {};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    return std::max<rlim_t>(limit.rlim_cur / 4, 1);
+}
 
 std::unique_ptr<MessagePort> MessagePort::CreateLocal(const std::string& name, Callback callback)
 {
