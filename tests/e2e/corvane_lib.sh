@@ -253,6 +253,13 @@ choose_tray_item() {
 }
 menu_closed() { ! menu_open; }
 
+# choose_tray_item_by_key <xdotool key>: opens the menu and presses the item's key equivalent.
+choose_tray_item_by_key() {
+    open_tray_menu
+    xdotool key "$1"
+    wait_for 10 menu_closed || fail "$1 did not close the tray menu"
+}
+
 # --- the log file ---
 
 # file_line <level> <source file> <process id> <message pattern>: a pattern for

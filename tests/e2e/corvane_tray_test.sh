@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Corvane end to end with a tray host (trayer): the agent's item sits in the
-# tray; its menu's About opens one About dialog even when chosen twice; Quit
-# asks once; No keeps the agent serving; Yes while a request's dialog is open
+# tray; its menu's About opens one About dialog even when chosen twice; the
+# open menu's Ctrl+Shift+A and Ctrl+Shift+Q choose About and Quit; Quit asks
+# once; No keeps the agent serving; Yes while a request's dialog is open
 # leaves that request without an answer, and the agent ends with status 0
 # after logging the server's shut-down.
 #   bash tests/e2e/corvane_tray_test.sh <build dir>
@@ -35,8 +36,21 @@ import -window "$about" "$work/agent-about.png"
 press_key "$about" Return
 wait_for 10 no_window_titled "Corvane Info" || fail "OK did not close the About dialog"
 
+# The key equivalents work while the menu is open; Ctrl+A is none of them.
+open_tray_menu
+xdotool key ctrl+a
+sleep 0.5 # an About dialog or a closing menu would show by now
+menu_open || fail "Ctrl+A closed the tray menu"
+no_window_titled "Corvane Info" || fail "Ctrl+A chose About"
+xdotool key Escape
+wait_for 10 menu_closed || fail "Escape did not close the tray menu"
+choose_tray_item_by_key ctrl+shift+a
+about=$(window "Corvane Info")
+press_key "$about" Return
+wait_for 10 no_window_titled "Corvane Info" || fail "OK did not close the About dialog"
+
 # Quit, answered No: the agent goes on serving.
-choose_tray_item 2
+choose_tray_item_by_key ctrl+shift+q
 quit=$(window "Please confirm")
 choose_tray_item 2
 sleep 0.5
@@ -72,4 +86,4 @@ mapfile -t lines < <(log_lines_of "$pid")
 if [ -n "${PELLION_SCREENSHOT_DIR:-}" ]; then
     cp "$work/agent-tray-menu.png" "$work/agent-about.png" "$work/agent-quit.png" "$PELLION_SCREENSHOT_DIR/"
 fi
-echo "PASS: tray menu About once, Quit once, No keeps serving, Yes leaves an open request unanswered and exits 0"
+echo "PASS: tray menu About once, Ctrl+Shift+A and Ctrl+Shift+Q choose About and Quit, Quit once, No keeps serving, Yes leaves an open request unanswered and exits 0"

@@ -2,6 +2,9 @@
 
 #include "ButtonImpl.h"
 
+#include <QAction>
+#include <QKeySequence>
+
 #include <string>
 
 namespace plat {
@@ -22,6 +25,13 @@ std::string KeyEquivalentOf(const QKeyEvent& event)
     }
 }
 
+/// The pressed key with its modifiers; the keypad flag tells where the key
+/// sits, not which key it is.
+QKeySequence PressedKeys(const QKeyEvent& event)
+{
+    return QKeySequence(QKeyCombination(event.modifiers() & ~Qt::KeypadModifier, Qt::Key(event.key())));
+}
+
 } // namespace
 
 bool PerformKeyEquivalent(QWidget& window, const QKeyEvent& event)
@@ -35,6 +45,21 @@ bool PerformKeyEquivalent(QWidget& window, const QKeyEvent& event)
             continue;
         if (impl->keyEquivalent == key && pushButton->isVisible() && pushButton->isEnabled()) {
             pushButton->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PerformKeyEquivalent(QMenu& menu, const QKeyEvent& event)
+{
+    const QKeySequence pressed = PressedKeys(event);
+    for (QAction* action : menu.actions()) {
+        if (action->shortcut().isEmpty() || action->shortcut() != pressed)
+            continue;
+        if (action->isVisible() && action->isEnabled()) {
+            menu.hide();
+            action->trigger();
             return true;
         }
     }

@@ -1,9 +1,11 @@
 #include "Menu.h"
 
+#include "KeyEquivalents.h"
 #include "MenuImpl.h"
 #include "ToolkitConversions.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QKeySequence>
 
 #include <cctype>
@@ -35,6 +37,15 @@ void Perform(const std::shared_ptr<MenuItem>& item)
 }
 
 } // namespace
+
+void MenuWidget::keyPressEvent(QKeyEvent* event)
+{
+    // The chosen item's action may end this menu: nothing here touches it afterwards.
+    if (PerformKeyEquivalent(*this, *event))
+        event->accept();
+    else
+        QMenu::keyPressEvent(event);
+}
 
 Menu::Menu() : impl_(std::make_unique<Impl>()) {}
 
