@@ -67,7 +67,7 @@ public:
 
     /// A wrapping label's text as the toolkit lays it out and draws it.
     struct TextLine {
-        std::string text; ///< the line's characters, UTF-8
+        std::string text; ///< the line's characters, UTF-8, without the break that ends it
         double width = 0; ///< the width they take
     };
     struct TextLayout {

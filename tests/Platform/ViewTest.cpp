@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -83,6 +87,61 @@ TEST(ViewTest, LabelsShowPlainTextAndWrapAtThePreferredWidth)
 
     auto twoLines = plat::Label::LabelWithString("first\nsecond");
     EXPECT_GT(twoLines->FittingSize().height, plain->FittingSize().height) << "line breaks stay";
+}
+
+// A label that wraps at a width, as a dialog's and an alert's texts do.
+std::shared_ptr<plat::Label> WrappingLabel(const std::string& text)
+{
+    auto label = plat::Label::LabelWithString(text);
+    label->SetFont(plat::Font::SystemFontOfSize(12));
+    label->SetLineBreakMode(plat::LineBreakMode::ByWordWrapping);
+    label->SetPreferredMaxLayoutWidth(300);
+    label->SizeToFit();
+    return label;
+}
+
+double LineWidth(const std::string& line)
+{
+    return UITestDriver::LayOutText(*WrappingLabel(line)).lines.at(0).width;
+}
+
+void ExpectShownInLines(const std::string& text, const std::vector<std::string>& lines)
+{
+    auto label = WrappingLabel(text);
+    EXPECT_EQ(label->StringValue(), text) << "the label keeps the text as given";
+    const UITestDriver::TextLayout layout = UITestDriver::LayOutText(*label);
+    ASSERT_EQ(layout.lines.size(), lines.size());
+    double widest = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(layout.lines[i].text, lines[i]);
+        EXPECT_EQ(layout.lines[i].width, LineWidth(lines[i])) << "a break draws nothing";
+        widest = std::max(widest, layout.lines[i].width);
+    }
+    EXPECT_EQ(label->Frame().size.width, std::ceil(widest)) << "as wide as the widest line";
+    EXPECT_GE(label->Frame().size.height, lines.size() * UITestDriver::LayOutText(*WrappingLabel("PIN")).height)
+        << "tall enough for every line";
+}
+
+TEST(ViewTest, EveryKindOfLineBreakBreaksAWrappingLabelsLine)
+{
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"no break", "PIN locked", {"PIN locked"}},
+        {"line feed", "PIN\nlocked", {"PIN", "locked"}},
+        {"carriage return", "PIN\rlocked", {"PIN", "locked"}},
+        {"CR LF, one break", "PIN\r\nlocked", {"PIN", "locked"}},
+        {"CR LF twice, an empty line between", "PIN\r\n\r\nlocked", {"PIN", "", "locked"}},
+        {"line separator", "PIN\xE2\x80\xA8locked", {"PIN", "locked"}},
+        {"paragraph separator", "PIN\xE2\x80\xA9locked", {"PIN", "locked"}},
+        {"next line", "PIN\xC2\x85locked", {"PIN", "locked"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectShownInLines(c.text, c.lines);
+    }
 }
 
 TEST(ViewTest, BoldAndLargerFontsNeedMoreRoom)

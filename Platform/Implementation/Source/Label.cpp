@@ -30,7 +30,7 @@ double NaturalWidth(const LabelWidget& label)
 {
     QFontMetricsF metrics(label.font());
     double widest = 0;
-    for (const QString& line : label.text().split(QLatin1Char('\n')))
+    for (const QString& line : label.LaidOutText().split(QChar::LineSeparator))
         widest = std::max(widest, metrics.horizontalAdvance(line));
     return std::ceil(widest);
 }

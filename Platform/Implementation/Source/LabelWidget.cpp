@@ -9,17 +9,10 @@
 namespace plat {
 namespace {
 
-// As the toolkit draws a plain-text label: a line feed breaks the line, a
-// carriage return shows as a space.
-QString WithLineSeparators(QString text)
+bool IsLineBreak(QChar character)
 {
-    for (QChar& character : text) {
-        if (character == QLatin1Char('\n'))
-            character = QChar::LineSeparator;
-        else if (character == QLatin1Char('\r'))
-            character = QLatin1Char(' ');
-    }
-    return text;
+    return character == u'\n' || character == u'\r' || character == QChar::LineSeparator ||
+           character == QChar::ParagraphSeparator || character == QChar(0x85);
 }
 
 } // namespace
@@ -33,11 +26,27 @@ LabelWidget::LabelWidget()
     setContentsMargins(0, 0, 0, 0);
 }
 
+// The toolkit's text layout breaks a line at U+2028 only: every other line
+// break of the text becomes one, a CR LF pair a single one.
+QString LabelWidget::LaidOutText() const
+{
+    const QString given = text();
+    QString laidOut;
+    laidOut.reserve(given.size());
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        const bool carriageReturnBeforeLineFeed = given[i] == u'\r' && i + 1 < given.size() && given[i + 1] == u'\n';
+        if (carriageReturnBeforeLineFeed)
+            continue;
+        laidOut += IsLineBreak(given[i]) ? QChar(QChar::LineSeparator) : given[i];
+    }
+    return laidOut;
+}
+
 // The toolkit's own word wrapping leaves a word that is wider than the line
 // running past its end; this one breaks it.
 void LabelWidget::LayOutWrapped(QTextLayout& layout, int width) const
 {
-    layout.setText(WithLineSeparators(text()));
+    layout.setText(LaidOutText());
     layout.setFont(font());
     QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -13,6 +13,10 @@ class LabelWidget : public QLabel {
 public:
     LabelWidget();
 
+    /// The text as it is laid out: each line break of the text (LF, CR,
+    /// CR LF, U+2028, U+2029, U+0085) one U+2028.
+    QString LaidOutText() const;
+
     /// Lays the text out in wrapped lines of `width`, one below the other
     /// from the top, as the label draws them.
     void LayOutWrapped(QTextLayout& layout, int width) const;

@@ -79,8 +79,10 @@ UITestDriver::TextLayout LayOutLabelWidget(const LabelWidget& label)
     result.height = layout.boundingRect().height();
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
-        result.lines.push_back({ToStdString(layout.text().mid(line.textStart(), line.textLength())),
-                                line.naturalTextWidth()});
+        QString text = layout.text().mid(line.textStart(), line.textLength());
+        if (text.endsWith(QChar::LineSeparator))
+            text.chop(1);
+        result.lines.push_back({ToStdString(text), line.naturalTextWidth()});
     }
     return result;
 }
