@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <stdexcept>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -21,10 +24,12 @@
 #include "DescriptorLimit.h"
 #include "Exception.h"
 #include "ForkedChild.h"
+#include "MACC_HandleException.h"
 #include "RemoteMessagePort.h"
 #include "RuntimeFolder.h"
 #include "ScratchFolder.h"
 #include "SystemLog.h"
+#include "UITestDriver.h"
 
 namespace {
 
@@ -32,6 +37,30 @@ class Monitor : public CRVN_IProcessMonitor {
 public:
     bool processIsExiting() const override { return false; }
 };
+
+// Answers "not quitting" until told to fail: then its next answer raises.
+class FailingMonitor : public CRVN_IProcessMonitor {
+public:
+    bool processIsExiting() const override
+    {
+        ++looks;
+        if (failing)
+            throw std::runtime_error("the monitor cannot answer");
+        return false;
+    }
+    mutable std::atomic<int> looks {0};
+    std::atomic<bool> failing {false};
+};
+
+std::vector<uint8_t> DialogRequestBytes()
+{
+    DialogRequest request;
+    std::memset(&request, 0, sizeof request);
+    CopyDialogText(request.title, "Failing");
+    request.buttonMask = DialogButtonOK;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&request);
+    return std::vector<uint8_t>(bytes, bytes + sizeof request);
+}
 
 enum ChildStatus { kServing = 0, kPortFailed = 2, kWorkerNotRunning = 3, kOtherFailure = 4 };
 
@@ -129,6 +158,49 @@ TEST_F(IPCServerFailureTest, AFailedWaitWhileServingIsLoggedOnTheMainThreadAndEn
     const std::string log = ReadFile(logPath);
     EXPECT_NE(log.find("Exception caught: \""), std::string::npos) << log;
     EXPECT_NE(log.find("epoll_wait() has failed"), std::string::npos) << log;
+}
+
+// The worker fails while ShutDown waits for it, so the main queue that its
+// failure is handed to is not served: ShutDown raises it once it is done, and
+// the termination's catcher logs it and ends the process with status 1, as
+// for any other failure of the worker.
+TEST_F(IPCServerFailureTest, AFailureHandedOverWhileShutDownWaitsIsRaisedByShutDownAfterItsLastLine)
+{
+    const std::string logPath = folder_.Join("log");
+    const int status = RunInForkedChild([&] {
+        alarm(20); // a child that hangs is killed and the test fails
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        LogToFile(logPath);
+        int argc = 1;
+        char name[] = "TestProgram";
+        char* argv[] = {name, nullptr};
+        plat::Application application(argc, argv);
+
+        auto monitor = std::make_shared<FailingMonitor>();
+        auto server = CRVN_IPCServer::CreateForTesting(monitor, 3.0);
+        std::thread([] {
+            plat::RemoteMessagePort::Create(CRVN_IPCServer::kPortName)->SendRequest(0, DialogRequestBytes(), 10);
+        }).detach();
+        // The worker looks at the monitor once the request's dialog is open.
+        if (!plat::UITestDriver::RunUntil([&] { return monitor->looks > 0; }, 10))
+            return 2;
+        monitor->failing = true;
+        try {
+            server->ShutDown();
+        } catch (const std::exception& failure) {
+            MACC_HandleException(failure);
+        }
+        return 0;
+    });
+
+    EXPECT_EQ(status, 1);
+    const std::string log = ReadFile(logPath);
+    const size_t shutDown = log.find("IPC server shutdown complete");
+    const size_t failure = log.find("Exception caught: \"");
+    EXPECT_NE(shutDown, std::string::npos) << log;
+    EXPECT_NE(failure, std::string::npos) << log;
+    EXPECT_LT(shutDown, failure) << log;
+    EXPECT_NE(log.find("the monitor cannot answer"), std::string::npos) << log;
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include "Button.h"
 #include "CRVN_Dialog.h"
+#include "CRVN_RequestWakeUp.h"
 #include "Exception.h"
 #include "FileSystemRoot.h"
 #include "ForkedChild.h"
@@ -24,6 +25,7 @@
 #include "ScratchFolder.h"
 #include "SecureTextField.h"
 #include "SystemLog.h"
+#include "Thread.h"
 #include "UITestApplication.h"
 #include "UITestDriver.h"
 #include "Window.h"
@@ -432,6 +434,38 @@ TEST_F(IPCServerTest, QuittingWhileADialogIsOpenEndsTheRequestWithNoReplyData)
     server_->ShutDown();
     EXPECT_LT(plat::CurrentMediaTime() - start, 3.0);
     server_.reset();
+}
+
+// A confirmed Quit wakes the worker at once, before the shut-down has stopped
+// its run loop; the request waiting behind the open dialog is not taken, so
+// no dialog of it is queued for a main thread that serves no queue while the
+// shut-down waits, and the shut-down does not wait in vain.
+TEST_F(IPCServerTest, QuittingTakesNoRequestWaitingBehindTheOpenDialog)
+{
+    constexpr double kWait = 3.0;
+    StartServer(kWait);
+    RequestFields first;
+    first.title = "First";
+    RequestFields waiting;
+    waiting.title = "Waiting";
+    Requester firstRequester(RequestBytes(first));
+    ASSERT_TRUE(WaitForOpenWindows(1));
+    Requester waitingRequester(RequestBytes(waiting));
+    Driver::RunUntil([] { return false; }, 0.3);
+
+    // As Yes in the Quit dialog does, with time for the worker to wake.
+    monitor_->exiting = true;
+    CRVN_RequestWakeUp::Signal();
+    plat::Thread::SleepForTimeInterval(0.1);
+    const double start = plat::CurrentMediaTime();
+    server_->ShutDown();
+    EXPECT_LT(plat::CurrentMediaTime() - start, 1.5);
+
+    EXPECT_EQ(firstRequester.Answer().status, Status::NoReplyData);
+    EXPECT_EQ(waitingRequester.Answer().status, Status::PortInvalidated);
+    Driver::RunUntil([] { return false; }, 0.3);
+    ASSERT_EQ(Driver::OpenWindows().size(), 1u);
+    EXPECT_EQ(Driver::ReadWindowState(*Driver::OpenWindows().front()).title, "First");
 }
 
 TEST_F(IPCServerTest, ADialogClosedOnceQuittingIsConfirmedGetsNoReplyData)

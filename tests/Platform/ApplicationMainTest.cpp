@@ -92,6 +92,46 @@ INSTANTIATE_TEST_SUITE_P(Signals, ApplicationMainTest, testing::Values(SIGTERM, 
                              return info.param == SIGTERM ? "SIGTERM" : "SIGINT";
                          });
 
+/// Sends the process SIGTERM at launch, again while it shuts down and once
+/// more while the application is torn down (a user who presses Ctrl-C twice,
+/// a service manager that repeats itself).
+class SignalAgainDelegate : public plat::ApplicationDelegate {
+public:
+    explicit SignalAgainDelegate(std::string notesPath) : notesPath_(std::move(notesPath)) {}
+    ~SignalAgainDelegate() override
+    {
+        raise(SIGTERM);
+        Note("torn down");
+    }
+
+    void applicationDidFinishLaunching() override { raise(SIGTERM); }
+    void applicationWillTerminate() override
+    {
+        raise(SIGTERM);
+        Note("will terminate");
+    }
+
+private:
+    void Note(const std::string& line) { std::ofstream(notesPath_, std::ios::app) << line << "\n"; }
+
+    std::string notesPath_;
+};
+
+TEST(ApplicationMainSignalTest, FurtherSignalsDuringTheShutDownAndTheTeardownLeaveTheStatus0)
+{
+    ScratchFolder folder;
+    for (int run = 0; run < 5; ++run) {
+        const std::string notes = folder.Join("notes" + std::to_string(run));
+        const int status = RunInForkedChild([&] {
+            setenv("QT_QPA_PLATFORM", "offscreen", 0);
+            return RunApplicationMainInChild(folder.Join("stderr"),
+                                             [&] { return std::make_shared<SignalAgainDelegate>(notes); });
+        });
+        EXPECT_EQ(status, 0) << "run " << run;
+        EXPECT_EQ(ReadFile(notes), "will terminate\ntorn down\n") << "run " << run;
+    }
+}
+
 struct DisplayCase {
     const char* name;
     const char* display; // null: unset

@@ -77,19 +77,34 @@ TEST(Thread, SleepsAtLeastTheInterval)
     EXPECT_GE(plat::CurrentMediaTime() - start, 0.05);
 }
 
-TEST(Thread, WithoutDescriptorsForItsRunLoopTheBodyNeverRunsAndTheThreadIsFinished)
+// With no descriptor to spare, only a thread that serves a run loop is kept
+// from running: it needs two for its loop, any other thread needs none.
+struct NoDescriptorsCase {
+    const char* name;
+    plat::Thread::RunLoopUse runLoopUse;
+    bool bodyRuns;
+};
+
+class ThreadWithoutDescriptorsTest : public testing::TestWithParam<NoDescriptorsCase> {};
+
+TEST_P(ThreadWithoutDescriptorsTest, OnlyAThreadThatServesARunLoopIsKeptFromRunning)
 {
     SKIP_WHERE_SANITIZERS_NEED_DESCRIPTORS();
-    const int status = RunInForkedChild([] {
-        // No descriptor can be made: the run loop needs two.
+    const NoDescriptorsCase& testCase = GetParam();
+    const int status = RunInForkedChild([&] {
         LeaveSpareDescriptors(0);
 
-        std::atomic<bool> ran {false};
-        plat::Thread thread([&] { ran = true; });
+        auto ran = std::make_shared<plat::Semaphore>();
+        plat::Thread thread([ran] { ran->Signal(); }, testCase.runLoopUse);
         thread.Start();
-        if (thread.IsExecuting() || !thread.IsFinished())
-            return 2;
-        return ran ? 3 : 0;
+        if (!testCase.bodyRuns)
+            return !thread.IsExecuting() && thread.IsFinished() && !ran->WaitFor(0.2) ? 0 : 2;
+        return ran->WaitFor(10) && WaitFor([&] { return thread.IsFinished(); }) ? 0 : 3;
     });
     EXPECT_EQ(status, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(RunLoopUses, ThreadWithoutDescriptorsTest,
+                         testing::Values(NoDescriptorsCase {"ServesARunLoop", plat::Thread::RunLoopUse::Serves, false},
+                                         NoDescriptorsCase {"NeedsNone", plat::Thread::RunLoopUse::None, true}),
+                         [](const testing::TestParamInfo<NoDescriptorsCase>& info) { return info.param.name; });

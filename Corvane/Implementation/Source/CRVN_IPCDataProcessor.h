@@ -35,8 +35,9 @@ public:
     /// the main thread itself: it would wait for itself forever.
     static void WaitRunBlockInMainThread(std::function<void()> block);
 
-private:
+    /// Whether the monitor says that the user has confirmed quitting.
     bool ProcessIsExiting() const;
 
+private:
     const std::weak_ptr<CRVN_IProcessMonitor> processMonitor_;
 };

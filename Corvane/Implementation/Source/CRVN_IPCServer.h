@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 
@@ -36,13 +37,23 @@ public:
 
     /// Stops serving for good: invalidates the port, stops the worker's run
     /// loop, waits up to 15 s for the worker to end, releases port and source.
+    /// Then raises the failure that the worker handed over and the main queue,
+    /// blocked by the wait, has not taken.
     void ShutDown();
 
 private:
     CRVN_IPCServer(std::weak_ptr<CRVN_IProcessMonitor> processMonitor, double workerThreadWaitSeconds);
 
+    // A failure of the worker until the main thread takes it, from the main
+    // queue or from ShutDown; whichever comes first handles it.
+    struct HandedOverFailure {
+        std::mutex mutex;
+        std::exception_ptr failure;
+        std::exception_ptr Take();
+    };
+
     void WorkerThread(const std::shared_ptr<plat::RunLoopSource>& source);
-    static void HandleWorkerFailure(std::exception_ptr failure);
+    void HandleWorkerFailure(std::exception_ptr failure);
     bool WaitUntilWorkerThreadRunning();
     void WaitForWorkerThreadExit();
     bool WaitForWorkerThread(bool (plat::Thread::*isInState)() const);
@@ -58,4 +69,6 @@ private:
     std::unique_ptr<plat::Thread> workerThread_;
     // Set by the worker when it starts, read by ShutDown on the main thread.
     std::atomic<std::weak_ptr<plat::RunLoop>> workerThreadRunLoop_;
+    // Shared with the main queue, which may take it after the server is gone.
+    const std::shared_ptr<HandedOverFailure> workerFailure_ = std::make_shared<HandedOverFailure>();
 };

@@ -6,6 +6,8 @@
 #include "MainQueue.h"
 #include "MediaTime.h"
 
+#include <utility>
+
 CRVN_IPCServer::CRVN_IPCServer(std::weak_ptr<CRVN_IProcessMonitor> processMonitor)
     : CRVN_IPCServer(std::move(processMonitor), kWorkerThreadWaitSeconds)
 {
@@ -31,7 +33,8 @@ CRVN_IPCServer::CRVN_IPCServer(std::weak_ptr<CRVN_IProcessMonitor> processMonito
         MACC_RAISE("CFMessagePortCreateLocal() has failed");
     msgPortRunLoopSrc_ = msgPort_->CreateRunLoopSource();
 
-    workerThread_ = std::make_unique<plat::Thread>([this, source = msgPortRunLoopSrc_] { WorkerThread(source); });
+    workerThread_ = std::make_unique<plat::Thread>([this, source = msgPortRunLoopSrc_] { WorkerThread(source); },
+                                                   plat::Thread::RunLoopUse::Serves);
     workerThread_->Start();
     if (!WaitUntilWorkerThreadRunning())
         MACC_RAISE("Worker thread is not running");
@@ -52,23 +55,41 @@ void CRVN_IPCServer::WorkerThread(const std::shared_ptr<plat::RunLoopSource>& so
 }
 
 // Ending the process from this thread would race the main thread's windows,
-// so the failure is handed to the main thread, which logs it and exits.
+// so the failure is handed to the main thread, which logs it and exits. While
+// ShutDown waits for the worker that queue is not served: ShutDown takes it.
 void CRVN_IPCServer::HandleWorkerFailure(std::exception_ptr failure)
 {
-    plat::MainQueue::Async([failure] {
+    {
+        std::lock_guard lock(workerFailure_->mutex);
+        workerFailure_->failure = failure;
+    }
+    plat::MainQueue::Async([workerFailure = workerFailure_] {
         try {
-            std::rethrow_exception(failure);
+            if (std::exception_ptr failure = workerFailure->Take())
+                std::rethrow_exception(failure);
         } catch (const std::exception& exception) {
             MACC_HandleException(exception);
         }
     });
 }
 
+std::exception_ptr CRVN_IPCServer::HandedOverFailure::Take()
+{
+    std::lock_guard lock(mutex);
+    return std::exchange(failure, nullptr);
+}
+
 std::optional<MessageData> CRVN_IPCServer::MsgPortCallback(int32_t, std::span<const uint8_t> data,
                                                            CRVN_IPCDataProcessor& info)
 {
     // Every message is judged by its data alone; the port's number is not looked at.
-    return info.ProcessData(data);
+    std::optional<MessageData> reply = info.ProcessData(data);
+    // A confirmed Quit wakes the worker before ShutDown stops its run loop:
+    // the worker stops it itself, so that no request waiting behind this one
+    // is taken and its dialog queued on a main queue that nobody serves.
+    if (info.ProcessIsExiting())
+        plat::RunLoop::Current()->Stop();
+    return reply;
 }
 
 bool CRVN_IPCServer::WaitUntilWorkerThreadRunning()
@@ -110,4 +131,6 @@ void CRVN_IPCServer::ShutDown()
         msgPort_.reset();
     }
     MACC_LOG(MACC_LOG_INFO, "IPC server shutdown complete");
+    if (std::exception_ptr failure = workerFailure_->Take())
+        std::rethrow_exception(failure);
 }

@@ -19,7 +19,6 @@ namespace {
 constexpr std::array kTerminationSignals = {SIGTERM, SIGINT};
 
 std::atomic<int> signalPipeWriteEnd{-1};
-std::array<struct sigaction, kTerminationSignals.size()> previousActions{};
 
 // Async-signal-safe: one write to a non-blocking pipe, errno left as it was.
 // A full pipe already holds a pending termination, so a lost byte changes nothing.
@@ -34,43 +33,46 @@ void NoteTerminationSignal(int signalNumber)
     errno = savedErrno;
 }
 
+// The pipe and the handlers are made once and kept until the process ends: a
+// second signal while the application is torn down must not find the default
+// action back and end the process by the signal. Gives the pipe's read end,
+// or -1 when no pipe could be made (the signals then keep their default action).
+int InstallHandlersOnce()
+{
+    static const int readEnd = [] {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+            return -1;
+        signalPipeWriteEnd.store(fds[1]);
+        struct sigaction action {};
+        action.sa_handler = NoteTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (int signalNumber : kTerminationSignals)
+            sigaction(signalNumber, &action, nullptr);
+        return fds[0];
+    }();
+    return readEnd;
+}
+
 } // namespace
 
 TerminationSignals::TerminationSignals()
 {
     assert(Application::Exists() && Application::IsMainThread());
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
-        return; // the signals keep their default action: the process ends unannounced
-    readEnd_.Reset(fds[0]);
-    writeEnd_.Reset(fds[1]);
-    signalPipeWriteEnd.store(writeEnd_.Get());
-
-    notifier_ = std::make_unique<QSocketNotifier>(readEnd_.Get(), QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { DrainAndTerminate(); });
-
-    struct sigaction action {};
-    action.sa_handler = NoteTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (size_t i = 0; i < kTerminationSignals.size(); ++i)
-        sigaction(kTerminationSignals[i], &action, &previousActions[i]);
-}
-
-TerminationSignals::~TerminationSignals()
-{
-    if (!writeEnd_.IsValid())
+    readEnd_ = InstallHandlersOnce();
+    if (readEnd_ < 0)
         return;
-    for (size_t i = 0; i < kTerminationSignals.size(); ++i)
-        sigaction(kTerminationSignals[i], &previousActions[i], nullptr);
-    signalPipeWriteEnd.store(-1);
-    notifier_.reset();
+    notifier_ = std::make_unique<QSocketNotifier>(readEnd_, QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { DrainAndTerminate(); });
 }
+
+TerminationSignals::~TerminationSignals() = default;
 
 void TerminationSignals::DrainAndTerminate()
 {
     char bytes[64];
-    while (read(readEnd_.Get(), bytes, sizeof bytes) > 0) {
+    while (read(readEnd_, bytes, sizeof bytes) > 0) {
     }
     Application::Shared().Terminate();
 }

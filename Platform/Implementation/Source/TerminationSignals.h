@@ -1,7 +1,5 @@
 #pragma once
 
-#include "UniqueFd.h"
-
 #include <memory>
 
 class QSocketNotifier;
@@ -17,7 +15,8 @@ namespace plat {
 class TerminationSignals {
 public:
     TerminationSignals();
-    /// Restores the handlers that were there before.
+    /// Stops reading the pipe. The handlers stay until the process ends, so
+    /// a signal that comes while the application is torn down is dropped.
     ~TerminationSignals();
     TerminationSignals(const TerminationSignals&) = delete;
     TerminationSignals& operator=(const TerminationSignals&) = delete;
@@ -25,8 +24,7 @@ public:
 private:
     void DrainAndTerminate();
 
-    UniqueFd readEnd_;
-    UniqueFd writeEnd_;
+    int readEnd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 

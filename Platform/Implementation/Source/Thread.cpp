@@ -11,8 +11,8 @@
 namespace plat {
 namespace {
 
-// A body may serve its run loop at once, so the loop exists before the body
-// runs; the descriptors it needs can run out.
+// A body that serves its run loop may do so at once, so the loop exists
+// before the body runs; the descriptors it needs can run out.
 bool MakeRunLoop()
 {
     try {
@@ -29,14 +29,16 @@ bool MakeRunLoop()
 // still runs.
 struct Thread::State {
     std::function<void()> body;
+    RunLoopUse runLoopUse = RunLoopUse::None;
     std::atomic<bool> executing {false};
     std::atomic<bool> finished {false};
 };
 
-Thread::Thread(std::function<void()> body)
+Thread::Thread(std::function<void()> body, RunLoopUse runLoopUse)
     : state_(std::make_shared<State>())
 {
     state_->body = std::move(body);
+    state_->runLoopUse = runLoopUse;
 }
 
 void Thread::Start()
@@ -48,7 +50,7 @@ void Thread::Start()
     // Nobody joins: the state tells when the body has finished, and the
     // thread may run to the end of the process.
     std::thread([state = state_, started] {
-        if (!MakeRunLoop()) {
+        if (state->runLoopUse == RunLoopUse::Serves && !MakeRunLoop()) {
             state->finished.store(true, std::memory_order_release);
             started->Signal();
             return;
