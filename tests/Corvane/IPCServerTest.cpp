@@ -468,6 +468,28 @@ TEST_F(IPCServerTest, QuittingTakesNoRequestWaitingBehindTheOpenDialog)
     EXPECT_EQ(Driver::ReadWindowState(*Driver::OpenWindows().front()).title, "First");
 }
 
+// Between Yes and the shut-down's closing of the port a request can still
+// come in; its dialog would be queued for a main thread that has stopped
+// serving the queue.
+TEST_F(IPCServerTest, ARequestThatComesAfterQuittingIsConfirmedGetsNoDialog)
+{
+    constexpr double kWait = 3.0;
+    StartServer(kWait);
+    monitor_->exiting = true;
+    RequestFields late;
+    late.title = "Late";
+    Requester lateRequester(RequestBytes(late));
+    // The main thread serves no queue from here on, as in the shut-down.
+    plat::Thread::SleepForTimeInterval(0.2);
+
+    const double start = plat::CurrentMediaTime();
+    server_->ShutDown();
+    EXPECT_LT(plat::CurrentMediaTime() - start, 1.5);
+    EXPECT_EQ(lateRequester.Answer().status, Status::NoReplyData);
+    Driver::RunUntil([] { return false; }, 0.3);
+    EXPECT_TRUE(Driver::OpenWindows().empty());
+}
+
 TEST_F(IPCServerTest, ADialogClosedOnceQuittingIsConfirmedGetsNoReplyData)
 {
     StartServer();

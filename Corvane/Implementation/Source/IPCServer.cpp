@@ -82,11 +82,16 @@ std::exception_ptr CRVN_IPCServer::HandedOverFailure::Take()
 std::optional<MessageData> CRVN_IPCServer::MsgPortCallback(int32_t, std::span<const uint8_t> data,
                                                            CRVN_IPCDataProcessor& info)
 {
-    // Every message is judged by its data alone; the port's number is not looked at.
-    std::optional<MessageData> reply = info.ProcessData(data);
+    // Once quitting is confirmed the main queue is not served any more: a
+    // request that came in after Yes gets no dialog queued there.
+    std::optional<MessageData> reply;
+    if (!info.ProcessIsExiting()) {
+        // Every message is judged by its data alone; the port's number is not looked at.
+        reply = info.ProcessData(data);
+    }
     // A confirmed Quit wakes the worker before ShutDown stops its run loop:
     // the worker stops it itself, so that no request waiting behind this one
-    // is taken and its dialog queued on a main queue that nobody serves.
+    // is taken.
     if (info.ProcessIsExiting())
         plat::RunLoop::Current()->Stop();
     return reply;
