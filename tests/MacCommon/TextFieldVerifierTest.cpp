@@ -52,6 +52,31 @@ std::string Exceeds(int limit)
     return "Input for: \"PIN\" is not allowed to exceed " + std::to_string(limit) + " characters.";
 }
 
+/// Stands in for a catalog: gives the three messages of the rules the texts
+/// given, and the English ones back at the end of the scope.
+class TranslatedMessages {
+public:
+    TranslatedMessages(const std::string& match, const std::string& digits, const std::string& exceeds)
+        : texts(MACC_CommonLocalization::GetInstance()),
+          english{texts->FORMAT_INPUT_ns_NOT_ALLOWED_TO_MATCH_ns(), texts->FORMAT_INPUT_ns_CAN_ONLY_CONTAIN_DIGITS(),
+                  texts->FORMAT_INPUT_ns_NOT_ALLOWED_TO_EXCEED_i_CHARS()}
+    {
+        Set(match, digits, exceeds);
+    }
+    ~TranslatedMessages() { Set(english[0], english[1], english[2]); }
+
+private:
+    void Set(const std::string& match, const std::string& digits, const std::string& exceeds)
+    {
+        texts->setFORMAT_INPUT_ns_NOT_ALLOWED_TO_MATCH_ns(match);
+        texts->setFORMAT_INPUT_ns_CAN_ONLY_CONTAIN_DIGITS(digits);
+        texts->setFORMAT_INPUT_ns_NOT_ALLOWED_TO_EXCEED_i_CHARS(exceeds);
+    }
+
+    std::shared_ptr<MACC_CommonLocalization> texts;
+    const std::string english[3];
+};
+
 class TextFieldVerifierTest : public testing::Test {
 protected:
     void TearDown() override
@@ -125,13 +150,7 @@ TEST_F(TextFieldVerifierTest, TheFirstBrokenRuleIsReportedAndTheFieldEmptied)
 
 TEST_F(TextFieldVerifierTest, ABrokenRuleIsReportedEvenWhenItsTranslatedMessageIsEmpty)
 {
-    const auto texts = MACC_CommonLocalization::GetInstance();
-    const std::string match = texts->FORMAT_INPUT_ns_NOT_ALLOWED_TO_MATCH_ns();
-    const std::string digits = texts->FORMAT_INPUT_ns_CAN_ONLY_CONTAIN_DIGITS();
-    const std::string exceeds = texts->FORMAT_INPUT_ns_NOT_ALLOWED_TO_EXCEED_i_CHARS();
-    texts->setFORMAT_INPUT_ns_NOT_ALLOWED_TO_MATCH_ns("");
-    texts->setFORMAT_INPUT_ns_CAN_ONLY_CONTAIN_DIGITS("");
-    texts->setFORMAT_INPUT_ns_NOT_ALLOWED_TO_EXCEED_i_CHARS("");
+    const TranslatedMessages empty("", "", "");
 
     const struct {
         const char* name;
@@ -156,10 +175,45 @@ TEST_F(TextFieldVerifierTest, ABrokenRuleIsReportedEvenWhenItsTranslatedMessageI
         EXPECT_EQ(shownMessage, "");
         EXPECT_EQ(controller->watched->StringValue(), "");
     }
+}
 
-    texts->setFORMAT_INPUT_ns_NOT_ALLOWED_TO_MATCH_ns(match);
-    texts->setFORMAT_INPUT_ns_CAN_ONLY_CONTAIN_DIGITS(digits);
-    texts->setFORMAT_INPUT_ns_NOT_ALLOWED_TO_EXCEED_i_CHARS(exceeds);
+TEST_F(TextFieldVerifierTest, ATranslatedMessageWithAHugeFieldWidthIsShownAsItStands)
+{
+    // Each would make a text of 200 million characters for the alert.
+    const std::string match = "Eingabe \"%@\" gleicht \"%199999999s\".";
+    const std::string digits = "%199999999s";
+    const std::string exceeds = "Eingabe \"%@\": mehr als %.199999999i Zeichen.";
+    const TranslatedMessages huge(match, digits, exceeds);
+
+    const struct {
+        const char* name;
+        std::string other;
+        bool allowAlphaNumeric;
+        std::string typed;
+        std::string message;
+    } cases[] = {
+        {"not a digit", "", false, "a", digits},
+        {"equal to a field", "7", true, "7", match},
+        {"beyond the limit", "", true, "12345", exceeds},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        controller->watched->SetStringValue("");
+        controller->first->SetStringValue(testCase.other);
+        auto verifier = MACC_TextFieldVerifier::WithTextField(controller->watched, "PIN", {controller->first}, "Old PIN",
+                                                              testCase.allowAlphaNumeric, 4, controller);
+        controller->watched->SetDelegate(verifier);
+        std::optional<size_t> shownLength;
+        std::string shownStart;
+        AnswerNextAlert([&](plat::Alert& alert) {
+            shownLength = alert.InformativeText().size();
+            shownStart = alert.InformativeText().substr(0, 100);
+        });
+        UITestDriver::TypeText(*controller->watched, testCase.typed);
+        EXPECT_EQ(shownLength, testCase.message.size());
+        EXPECT_EQ(shownStart, testCase.message);
+        EXPECT_EQ(controller->watched->StringValue(), "");
+    }
 }
 
 TEST_F(TextFieldVerifierTest, AnEmptiedFieldIsNotCheckedButTheCallbackRuns)

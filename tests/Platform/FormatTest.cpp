@@ -39,6 +39,40 @@ TEST(Format, MismatchedFormatFallsBackInsteadOfCrashing)
     EXPECT_EQ(plat::FormatOr("%d und %@", "%@ and %i", "PIN", 4), "PIN and 4");
 }
 
+TEST(Format, WidthsAndPrecisionsUpToTheBoundKeepTheirMeaning)
+{
+    EXPECT_EQ(plat::Format("%4s|%-3i|%03d|%.2s|%.3d", "ab", 7, 5, std::string("xyz"), 4), "  ab|7  |005|xy|004");
+    EXPECT_EQ(plat::Format("%2$s %1$s", "a", std::string("b")), "b a");
+    EXPECT_EQ(plat::Format("%1000s", "x").size(), 1000u);
+    EXPECT_EQ(plat::Format("%.1000i", 5).size(), 1000u);
+}
+
+TEST(Format, FormatsThatWouldOutgrowTheirArgumentsAreRefused)
+{
+    const struct {
+        const char* name;
+        const char* format;
+    } cases[] = {
+        {"width", "%199999999s"},
+        {"width one above the bound", "%1001s"},
+        {"width after flags", "%-0199999999d"},
+        {"width after an argument index", "%1$199999999s"},
+        {"precision", "%.199999999d"},
+        {"precision of a string", "%2$.1001s"},
+        {"width on %@", "%199999999@"},
+        {"width from an argument", "%*s"},
+        {"precision from an argument", "%.*s"},
+        {"more conversions than arguments", "%1$s%1$s%1$s"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        EXPECT_FALSE(plat::TryFormat(testCase.format, 199999999, "x").has_value());
+        // Not EXPECT_EQ: a failure would print the huge text.
+        EXPECT_TRUE(plat::Format(testCase.format, 199999999, "x") == testCase.format);
+        EXPECT_EQ(plat::FormatOr(testCase.format, "%i,%@", 199999999, "x"), "199999999,x");
+    }
+}
+
 TEST(MediaTime, IsMonotonic)
 {
     double first = plat::CurrentMediaTime();
