@@ -16,7 +16,7 @@ public:
     /// Makes `document` the view that scrolls, in place of any earlier one.
     void SetDocumentView(std::shared_ptr<View> document);
     std::shared_ptr<View> DocumentView() const;
-    /// The part of the document in sight, in the document's coordinates.
+    /// The part of the document in sight, in the document's own coordinates.
     Rect DocumentVisibleRect() const;
 
     /// The room a scroller takes from the area beside it, in points.

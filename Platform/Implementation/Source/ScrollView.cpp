@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QStyle>
 
+#include <algorithm>
 #include <cmath>
 
 namespace plat {
@@ -57,11 +58,16 @@ std::shared_ptr<View> ScrollView::DocumentView() const
 
 Rect ScrollView::DocumentVisibleRect() const
 {
+    const std::shared_ptr<View> document = DocumentView();
+    if (!document)
+        return {};
     const QScrollArea* area = ImplOf(*this).Area();
-    const QSize shown = area->viewport()->size();
-    const double top = area->verticalScrollBar()->value();
-    return {{static_cast<double>(area->horizontalScrollBar()->value()), SubviewAreaHeight() - top - shown.height()},
-            ToSize(shown)};
+    const Size size = document->Frame().size;
+    const double left = area->horizontalScrollBar()->value();
+    const double top = size.height - area->verticalScrollBar()->value();
+    const double right = std::min(size.width, left + area->viewport()->width());
+    const double bottom = std::max(0.0, top - area->viewport()->height());
+    return {{left, bottom}, {right - left, top - bottom}};
 }
 
 double ScrollView::ScrollerWidth()

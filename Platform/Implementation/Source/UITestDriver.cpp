@@ -194,6 +194,8 @@ Rect UITestDriver::VisibleScreenArea(const View& view)
     if (widget == nullptr || !widget->isVisible())
         return {};
     const QRect visible = widget->visibleRegion().boundingRect();
+    if (visible.isEmpty())
+        return {};
     return ToRect(QRect(widget->mapToGlobal(visible.topLeft()), visible.size()));
 }
 
