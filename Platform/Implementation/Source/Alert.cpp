@@ -16,7 +16,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -124,18 +123,20 @@ struct Alert::Impl {
     ~Impl() { delete sheet.data(); }
 
     // Texts that would carry the sheet past `room` scroll inside it, so that
-    // the buttons below them stay in sight.
+    // the buttons below them stay in sight. The layout measures anew only
+    // once it is activated.
     void FitWithin(const QSize& room)
     {
-        sheet->layout()->activate();
+        QLayout& layout = *sheet->layout();
+        layout.activate();
         const int excessHeight = sheet->sizeHint().height() - room.height();
         if (excessHeight > 0)
             texts->setMaximumHeight(texts->sizeHint().height() - excessHeight);
-        sheet->layout()->activate();
+        layout.activate();
         const int excessWidth = sheet->sizeHint().width() - room.width();
         if (excessWidth > 0)
             texts->setMaximumWidth(texts->sizeHint().width() - excessWidth);
-        sheet->layout()->activate();
+        layout.activate();
         sheet->resize(sheet->sizeHint());
     }
     Impl(const Impl&) = delete;
@@ -222,8 +223,8 @@ void Alert::BeginSheetModalForWindow(Window& window, std::function<void(ModalRes
     // as the screen's available area allows.
     const QPoint windowTop = windowWidget->mapToGlobal(QPoint(0, 0));
     const QPoint farthest = screen.topLeft() + QPoint(room.width() - sheet->width(), room.height() - sheet->height());
-    sheet->move(std::clamp(windowTop.x() + (windowWidget->width() - sheet->width()) / 2, screen.left(), farthest.x()),
-                std::clamp(windowTop.y(), screen.top(), farthest.y()));
+    sheet->move(std::max(screen.left(), std::min(windowTop.x() + (windowWidget->width() - sheet->width()) / 2, farthest.x())),
+                std::max(screen.top(), std::min(windowTop.y(), farthest.y())));
 
     sheetShown_ = true;
     ShownAlertList().push_back(this);
