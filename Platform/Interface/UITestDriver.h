@@ -50,6 +50,17 @@ public:
     /// origin at the upper-left corner, y downward.
     static Rect ToolkitGeometry(const View& view);
 
+    /// The part of the screen that windows may take (without panels and
+    /// docks), in screen pixels, origin at the upper-left corner, y downward.
+    static Rect AvailableScreenArea();
+    /// Where a window stands on the screen, its frame included, in screen pixels.
+    static Rect ScreenFrame(const Window& window);
+    /// Where the sheet shown on `window` stands on the screen, its frame included.
+    static Rect SheetScreenFrame(const Window& window);
+    /// The part of a view that is in sight, within its window and within any
+    /// scrolling area around it, in screen pixels; empty when it is hidden.
+    static Rect VisibleScreenArea(const View& view);
+
     /// Focuses the field and types `text` (UTF-8) one character at a time,
     /// each as a key press, so that each reaches the delegate as a user edit.
     static void TypeText(SecureTextField& field, const std::string& text);

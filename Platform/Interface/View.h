@@ -65,6 +65,12 @@ public:
 protected:
     explicit View(std::unique_ptr<Impl> impl, const Rect& frame);
 
+    /// The height that subviews' frames are flipped against when they are
+    /// handed to the toolkit: the view's own, unless it scrolls its content.
+    virtual double SubviewAreaHeight() const { return frame_.size.height; }
+    /// A subview's frame has changed.
+    virtual void SubviewFrameDidChange(const View& subview) { (void)subview; }
+
 private:
     friend class Window;
 

@@ -51,6 +51,11 @@ public:
     /// The size of the content view, in points.
     Size ContentSize() const;
 
+    /// The largest content size that a window of `styleMask` shows whole,
+    /// its frame included, within the available area of the screen that it
+    /// opens on (the screen without panels and docks).
+    static Size LargestContentSize(uint64_t styleMask);
+
     /// Centres the window on the screen.
     void Center();
     /// Shows the window in front of the others and gives it the keyboard.

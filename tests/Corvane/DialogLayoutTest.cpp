@@ -153,6 +153,50 @@ TEST_F(DialogLayoutTest, TallTextsRaiseTheBand)
     EXPECT_EQ(elements.secondaryText->Frame().MinY(), elements.buttons[0]->Frame().MaxY() + 10);
 }
 
+void ExpectWithin(const Rect& inner, const Rect& outer)
+{
+    EXPECT_GE(inner.MinX(), outer.MinX());
+    EXPECT_GE(inner.MinY(), outer.MinY());
+    EXPECT_LE(inner.MaxX(), outer.MaxX());
+    EXPECT_LE(inner.MaxY(), outer.MaxY());
+}
+
+TEST_F(DialogLayoutTest, ContentLargerThanTheScreenScrollsAndTheButtonsStayOnScreen)
+{
+    const Rect screen = UITestDriver::AvailableScreenArea();
+    ASSERT_EQ(screen, (Rect{{0, 0}, {800, 800}})) << "the offscreen screen";
+    UITestDriver::SetFittingSizeForTesting("Many lines", {454, 7000});
+    UITestDriver::SetFittingSizeForTesting("A very wide name:", {1500, 22});
+    const struct {
+        const char* name;
+        std::string secondary;
+        double secondaryHeight;
+        std::string field;
+    } cases[] = {
+        {"taller", "Many lines", 7000, "PIN:"},
+        {"wider", "It unlocks the signature key.", 32, "A very wide name:"},
+        {"taller and wider", "Many lines", 7000, "A very wide name:"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto window = CRVN_Dialog::CreateWithDesc(MakeDesc("Title", DialogIconTypeLogo, "Enter your PIN",
+                                                           testCase.secondary, {testCase.field}, 3));
+        DialogElements elements(*window);
+        ExpectWithin(UITestDriver::ScreenFrame(*window), screen);
+        EXPECT_EQ(elements.secondaryText->Frame().size.height, testCase.secondaryHeight) << "it keeps its size";
+        EXPECT_NE(UITestDriver::VisibleScreenArea(*elements.primaryText), Rect{}) << "the top shows first";
+        ASSERT_EQ(elements.buttons.size(), 2u);
+        for (const auto& button : elements.buttons) {
+            const Rect shown = UITestDriver::VisibleScreenArea(*button);
+            EXPECT_EQ(shown.size, button->Frame().size) << "the whole " << button->Title() << " button is in sight";
+            ExpectWithin(shown, screen);
+        }
+        UITestDriver::Click(*elements.ButtonTitled("OK"));
+        EXPECT_EQ(DialogOf(*window)->clickedButton(), DialogButtonOK);
+        EXPECT_TRUE(window->IsClosed());
+    }
+}
+
 TEST_F(DialogLayoutTest, TheMaskChoosesButtonsTheirOrderAndTheDefault)
 {
     const struct {

@@ -34,8 +34,9 @@ inline DialogDesc MakeDesc(const std::string& title, int32_t iconType, const std
     return desc;
 }
 
-/// The elements of a shown dialog, found in its content view in the order
-/// they were added: icon, badge, the two texts, label and field per row, buttons.
+/// The elements of a shown dialog, found in its content view (and in any view
+/// within it, such as a scrolling area) in the order they were added: icon,
+/// badge, the two texts, label and field per row, buttons.
 struct DialogElements {
     std::shared_ptr<plat::ImageView> icon;
     std::shared_ptr<plat::ImageView> badge;
@@ -45,19 +46,7 @@ struct DialogElements {
     std::vector<std::shared_ptr<plat::SecureTextField>> fields;
     std::vector<std::shared_ptr<plat::Button>> buttons;
 
-    explicit DialogElements(const plat::Window& window)
-    {
-        for (const auto& view : window.ContentViewController()->GetView()->Subviews()) {
-            if (auto image = std::dynamic_pointer_cast<plat::ImageView>(view))
-                (icon ? badge : icon) = image;
-            else if (auto label = std::dynamic_pointer_cast<plat::Label>(view))
-                AddLabel(label);
-            else if (auto field = std::dynamic_pointer_cast<plat::SecureTextField>(view))
-                fields.push_back(field);
-            else if (auto button = std::dynamic_pointer_cast<plat::Button>(view))
-                buttons.push_back(button);
-        }
-    }
+    explicit DialogElements(const plat::Window& window) { AddWithin(*window.ContentViewController()->GetView()); }
 
     std::shared_ptr<plat::Button> ButtonTitled(const std::string& title) const
     {
@@ -69,6 +58,22 @@ struct DialogElements {
     }
 
 private:
+    void AddWithin(const plat::View& container)
+    {
+        for (const auto& view : container.Subviews()) {
+            if (auto image = std::dynamic_pointer_cast<plat::ImageView>(view))
+                (icon ? badge : icon) = image;
+            else if (auto label = std::dynamic_pointer_cast<plat::Label>(view))
+                AddLabel(label);
+            else if (auto field = std::dynamic_pointer_cast<plat::SecureTextField>(view))
+                fields.push_back(field);
+            else if (auto button = std::dynamic_pointer_cast<plat::Button>(view))
+                buttons.push_back(button);
+            else
+                AddWithin(*view);
+        }
+    }
+
     void AddLabel(const std::shared_ptr<plat::Label>& label)
     {
         if (!primaryText)

@@ -1,6 +1,7 @@
 #include "Alert.h"
 #include "AlertAnswering.h"
 #include "FileSystemRoot.h"
+#include "Format.h"
 #include "MACC_AlertSheet.h"
 #include "MACC_CommonLocalization.h"
 #include "ScratchFolder.h"
@@ -125,6 +126,35 @@ TEST_F(AlertSheetTest, AWordWiderThanTheLineBreaksInsideAndTheSheetGrowsToShowIt
         }
     });
     MACC_ShowMessageBox(window, informative, message, true, 1);
+}
+
+void ExpectWithin(const plat::Rect& inner, const plat::Rect& outer)
+{
+    EXPECT_GE(inner.MinX(), outer.MinX());
+    EXPECT_GE(inner.MinY(), outer.MinY());
+    EXPECT_LE(inner.MaxX(), outer.MaxX());
+    EXPECT_LE(inner.MaxY(), outer.MaxY());
+}
+
+// The digits-only check names a field "a", 125 line feeds, "b" in its reason.
+TEST_F(AlertSheetTest, ATextTallerThanTheScreenScrollsInsideTheSheetAndItsButtonStaysOnScreen)
+{
+    const plat::Rect screen = UITestDriver::AvailableScreenArea();
+    ASSERT_EQ(screen, (plat::Rect{{0, 0}, {800, 800}})) << "the offscreen screen";
+    const std::string reason = plat::Format(MACC_CommonLocalization::GetInstance()->FORMAT_INPUT_ns_CAN_ONLY_CONTAIN_DIGITS(),
+                                            "a" + std::string(125, '\n') + "b");
+    AnswerNextAlert([&](plat::Alert& alert) {
+        const auto texts = UITestDriver::LayOutSheetTexts(*window);
+        ASSERT_EQ(texts.size(), 2u);
+        ASSERT_GT(texts[1].labelSize.height, screen.size.height) << "the reason alone is taller than the screen";
+        ExpectWithin(UITestDriver::SheetScreenFrame(*window), screen);
+        const plat::Button& ok = *alert.Buttons().front();
+        const plat::Rect button = UITestDriver::VisibleScreenArea(ok);
+        EXPECT_EQ(button.size, UITestDriver::ToolkitGeometry(ok).size) << "the whole button is in sight";
+        ExpectWithin(button, screen);
+    });
+    MACC_ShowPopover(*controller, "Invalid Input", reason, true);
+    EXPECT_TRUE(UITestDriver::ShownAlerts().empty()) << "its button answered it";
 }
 
 TEST_F(AlertSheetTest, TheLevelComesBackFromTheMainQueueAfterTheCall)

@@ -2,7 +2,9 @@
 #include "Application.h"
 #include "Button.h"
 #include "MainQueue.h"
+#include "ScrollView.h"
 #include "SecureTextField.h"
+#include "UITestWindow.h"
 #include "UITestApplication.h"
 #include "UITestDriver.h"
 #include "Window.h"
@@ -177,6 +179,48 @@ TEST(WindowTest, AWindowMayBeDroppedOnAnotherThread)
     }
     UITestDriver::ProcessEvents();
     std::thread([window = std::move(window)]() mutable { window.reset(); }).join();
+    UITestDriver::ProcessEvents();
+}
+
+TEST(WindowTest, TheLargestContentSizeLeavesRoomForTheFrameOnTheAvailableArea)
+{
+    const plat::Rect screen = UITestDriver::AvailableScreenArea();
+    const plat::Size titled = plat::Window::LargestContentSize(plat::WindowStyleMaskTitled);
+    const plat::Size untitled = plat::Window::LargestContentSize(0);
+    EXPECT_GT(titled.height, 0);
+    EXPECT_LT(titled.height, untitled.height) << "the title bar takes its part";
+    EXPECT_LT(untitled.width, screen.size.width);
+    EXPECT_LT(untitled.height, screen.size.height);
+}
+
+TEST(WindowTest, AScrollViewShowsTheDocumentsUpperLeftCornerFirst)
+{
+    auto controller = std::make_shared<PlainViewController>(plat::Size{200, 100});
+    auto window = ShowTestWindow(controller);
+    auto document = plat::View::WithFrame({{0, 0}, {400, 300}});
+    auto upperLeft = plat::Button::ButtonWithTitle("Upper left", [] {});
+    upperLeft->SetFrame({{0, 270}, {80, 30}});
+    auto lowerRight = plat::Button::ButtonWithTitle("Lower right", [] {});
+    lowerRight->SetFrame({{320, 0}, {80, 30}});
+    document->AddSubview(upperLeft);
+    document->AddSubview(lowerRight);
+    auto scrollView = plat::ScrollView::WithFrame({{0, 0}, {200, 100}});
+    scrollView->SetDocumentView(document);
+    controller->GetView()->AddSubview(scrollView);
+    UITestDriver::ProcessEvents();
+
+    EXPECT_EQ(scrollView->DocumentView(), document);
+    EXPECT_EQ(upperLeft->GetWindow(), window) << "the document is part of the window's views";
+    const double scroller = plat::ScrollView::ScrollerWidth();
+    const plat::Size shown = {200 - scroller, 100 - scroller};
+    EXPECT_EQ(scrollView->DocumentVisibleRect(), (plat::Rect{{0, 300 - shown.height}, shown}));
+    EXPECT_EQ(UITestDriver::VisibleScreenArea(*upperLeft).size, (plat::Size{80, 30}));
+    EXPECT_EQ(UITestDriver::VisibleScreenArea(*lowerRight), plat::Rect{}) << "out of sight until scrolled to";
+
+    document->SetFrameSize({150, 80});
+    UITestDriver::ProcessEvents();
+    EXPECT_EQ(scrollView->DocumentVisibleRect(), (plat::Rect{{0, 0}, {150, 80}})) << "all of it, without scrollers";
+    window->PerformClose();
     UITestDriver::ProcessEvents();
 }
 

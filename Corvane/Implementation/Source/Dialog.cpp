@@ -9,6 +9,7 @@
 #include "MACC_CommonLocalization.h"
 #include "MACC_Config.h"
 #include "MACC_TextFieldVerifier.h"
+#include "ScrollView.h"
 #include "UTF8.h"
 
 #include <algorithm>
@@ -28,6 +29,7 @@ constexpr double kInputFieldWidth = 450;
 constexpr double kButtonGap = 2.5;
 constexpr double kMinimumButtonWidth = 80;
 constexpr size_t kButtonCount = 5;
+constexpr uint64_t kDialogStyleMask = plat::WindowStyleMaskTitled | plat::WindowStyleMaskClosable;
 constexpr const char* kLogoResource = "Logo_128x128.png";
 constexpr std::string_view kClosingPunctuation = ".,!?;:";
 constexpr const char* kHelpSeparator = " . ";
@@ -61,6 +63,48 @@ std::shared_ptr<plat::Label> MakeWrappedLabel(const std::string& text, const pla
     return label;
 }
 
+bool IsOneOf(const std::shared_ptr<plat::View>& view, const std::vector<std::shared_ptr<plat::Button>>& buttons)
+{
+    return std::any_of(buttons.begin(), buttons.end(), [&](const auto& button) { return button == view; });
+}
+
+/// Keeps a dialog within the screen's available area. Where its content is
+/// larger, everything above the buttons moves into a scrolling area of the
+/// size that is left, beside a scroller, and the buttons stay in sight below
+/// it, from the right edge as before. Gives back the size of the content.
+plat::Size ScrollWhatPassesTheScreen(plat::View& content, const std::vector<std::shared_ptr<plat::Button>>& buttons)
+{
+    const plat::Size whole = content.Frame().size;
+    const plat::Size room = plat::Window::LargestContentSize(kDialogStyleMask);
+    if (whole.width <= room.width && whole.height <= room.height)
+        return whole;
+
+    const double scroller = plat::ScrollView::ScrollerWidth();
+    const double buttonStrip = buttons.empty() ? 0 : buttons.front()->Frame().size.height + kButtonGap;
+    const bool tall = whole.height > room.height;
+    const double width = std::min(whole.width + (tall ? scroller : 0), room.width);
+    const bool wide = width < whole.width + (tall ? scroller : 0);
+    const plat::Size shown = {width, std::min(whole.height + (wide ? scroller : 0), room.height)};
+
+    auto document = plat::View::WithFrame({{0, 0}, {whole.width, whole.height - buttonStrip}});
+    for (const auto& view : std::vector(content.Subviews())) {
+        if (IsOneOf(view, buttons))
+            continue;
+        const plat::Point origin = view->Frame().origin;
+        view->SetFrameOrigin({origin.x, origin.y - buttonStrip});
+        document->AddSubview(view);
+    }
+    content.SetFrameSize(shown);
+    for (const auto& button : buttons) {
+        const plat::Point origin = button->Frame().origin;
+        button->SetFrameOrigin({origin.x + shown.width - whole.width, origin.y});
+    }
+    auto scrollView = plat::ScrollView::WithFrame({{0, buttonStrip}, {shown.width, shown.height - buttonStrip}});
+    scrollView->SetDocumentView(document);
+    content.AddSubview(scrollView);
+    return shown;
+}
+
 } // namespace
 
 std::shared_ptr<plat::Window> CRVN_Dialog::CreateWithDesc(const DialogDesc& desc)
@@ -75,7 +119,7 @@ std::shared_ptr<plat::Window> CRVN_Dialog::CreateWithDesc(const DialogDesc& desc
     plat::Application::Shared().ActivateIgnoringOtherApps(true);
     auto window = plat::Window::WindowWithContentViewController(dialog);
     window->SetDelegate(dialog);
-    window->SetStyleMask(plat::WindowStyleMaskTitled | plat::WindowStyleMaskClosable);
+    window->SetStyleMask(kDialogStyleMask);
     window->Center();
     window->SetLevel(plat::kScreenSaverWindowLevel);
     window->MakeKeyAndOrderFront();
@@ -174,6 +218,10 @@ void CRVN_Dialog::loadView()
     SetSubviewPositionsByParentSize({dialogWidth, dialogHeight});
     SetView(plat::View::WithFrame({{0, 0}, {dialogWidth, dialogHeight}}));
     AddSubviews();
+
+    const plat::Size shown = ScrollWhatPassesTheScreen(*GetView(), buttons);
+    dialogWidth = shown.width;
+    dialogHeight = shown.height;
 }
 
 // The view is in no window while it is built, so the focus waits for the window.

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -25,6 +27,7 @@ namespace {
 constexpr int kFirstButtonTag = 1000;
 constexpr int kIconPixels = 64;
 constexpr int kTextWidth = 320;
+constexpr int kSpacing = 16;
 constexpr int kMinimumButtonWidth = 80;
 constexpr double kMessageFontSize = 14;
 constexpr double kInformativeFontSize = 12;
@@ -49,6 +52,34 @@ protected:
     void closeEvent(QCloseEvent* event) override { event->ignore(); }
 };
 
+/// Holds the sheet's texts at their whole size, unless it is given a smaller
+/// maximum: it then scrolls them, and asks for room for its scroller.
+class TextScrollArea : public QScrollArea {
+public:
+    TextScrollArea()
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QWidget* texts = widget();
+        if (texts == nullptr)
+            return QScrollArea::sizeHint();
+        const int width = texts->sizeHint().width();
+        QSize hint(width, texts->hasHeightForWidth() ? texts->heightForWidth(width) : texts->sizeHint().height());
+        const int scroller = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        if (hint.height() > maximumHeight())
+            hint.rwidth() += scroller;
+        if (hint.width() > maximumWidth())
+            hint.rheight() += scroller;
+        return hint;
+    }
+    // Not the scrollers' minimum: the texts decide how tall the area is.
+    QSize minimumSizeHint() const override { return {}; }
+};
+
 LabelWidget* MakeTextLabel(const Font& font)
 {
     auto* label = new LabelWidget;
@@ -68,23 +99,46 @@ const std::vector<Alert*>& AlertRegistry::ShownAlerts()
 struct Alert::Impl {
     Impl()
         : sheet(new SheetWidget), icon(new QLabel), message(MakeTextLabel(Font::BoldSystemFontOfSize(kMessageFontSize))),
-          informative(MakeTextLabel(Font::SystemFontOfSize(kInformativeFontSize))), buttonRow(new QHBoxLayout)
+          informative(MakeTextLabel(Font::SystemFontOfSize(kInformativeFontSize))), texts(new TextScrollArea),
+          buttonRow(new QHBoxLayout)
     {
-        auto* texts = new QVBoxLayout;
-        texts->addWidget(message);
-        texts->addWidget(informative);
-        texts->addStretch();
+        auto* textColumn = new QWidget;
+        auto* textLayout = new QVBoxLayout(textColumn);
+        textLayout->setContentsMargins(0, 0, 0, 0);
+        textLayout->setSpacing(kSpacing);
+        textLayout->addWidget(message);
+        textLayout->addWidget(informative);
+        textLayout->addStretch();
+        texts->setWidget(textColumn);
         auto* body = new QHBoxLayout;
         body->addWidget(icon, 0, Qt::AlignTop);
-        body->addLayout(texts);
+        body->addWidget(texts);
         buttonRow->addStretch();
         auto* column = new QVBoxLayout(sheet);
         column->setContentsMargins(20, 20, 20, 16);
-        column->setSpacing(16);
+        column->setSpacing(kSpacing);
         column->addLayout(body);
         column->addLayout(buttonRow);
     }
     ~Impl() { delete sheet.data(); }
+
+    // Texts that would carry the sheet past `room` scroll inside it, so that
+    // the buttons below them stay in sight. The layout measures anew only
+    // once it is activated.
+    void FitWithin(const QSize& room)
+    {
+        QLayout& layout = *sheet->layout();
+        layout.activate();
+        const int excessHeight = sheet->sizeHint().height() - room.height();
+        if (excessHeight > 0)
+            texts->setMaximumHeight(texts->sizeHint().height() - excessHeight);
+        layout.activate();
+        const int excessWidth = sheet->sizeHint().width() - room.width();
+        if (excessWidth > 0)
+            texts->setMaximumWidth(texts->sizeHint().width() - excessWidth);
+        layout.activate();
+        sheet->resize(sheet->sizeHint());
+    }
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
@@ -92,6 +146,7 @@ struct Alert::Impl {
     QLabel* icon;
     LabelWidget* message;
     LabelWidget* informative;
+    TextScrollArea* texts;
     QHBoxLayout* buttonRow;
     QPointer<WindowWidget> window;
 };
@@ -161,10 +216,15 @@ void Alert::BeginSheetModalForWindow(Window& window, std::function<void(ModalRes
     sheet->setWindowTitle(ToWindowTitle(messageText_));
     // Application-modal: while the sheet is up, no other window takes input.
     sheet->setWindowModality(Qt::ApplicationModal);
-    sheet->adjustSize();
-    // Like a sheet: hanging from the top of the window, centred on it.
+    const QRect screen = windowWidget->screen()->availableGeometry();
+    const QSize room = ContentSpaceWithin(screen, true);
+    impl_->FitWithin(room);
+    // Like a sheet: hanging from the top of the window, centred on it, as far
+    // as the screen's available area allows.
     const QPoint windowTop = windowWidget->mapToGlobal(QPoint(0, 0));
-    sheet->move(windowTop.x() + (windowWidget->width() - sheet->width()) / 2, windowTop.y());
+    const QPoint farthest = screen.topLeft() + QPoint(room.width() - sheet->width(), room.height() - sheet->height());
+    sheet->move(std::max(screen.left(), std::min(windowTop.x() + (windowWidget->width() - sheet->width()) / 2, farthest.x())),
+                std::max(screen.top(), std::min(windowTop.y(), farthest.y())));
 
     sheetShown_ = true;
     ShownAlertList().push_back(this);

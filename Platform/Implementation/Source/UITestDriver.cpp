@@ -87,6 +87,11 @@ UITestDriver::TextLayout LayOutLabelWidget(const LabelWidget& label)
     return result;
 }
 
+Rect ToRect(const QRect& rect)
+{
+    return {{static_cast<double>(rect.x()), static_cast<double>(rect.y())}, ToSize(rect.size())};
+}
+
 } // namespace
 
 std::optional<Size> FittingSizeOverrides::For(const std::string& text)
@@ -166,6 +171,34 @@ Rect UITestDriver::ToolkitGeometry(const View& view)
         return {};
     const QPoint topLeft = widget->mapTo(widget->window(), QPoint(0, 0));
     return {{static_cast<double>(topLeft.x()), static_cast<double>(topLeft.y())}, ToSize(widget->size())};
+}
+
+Rect UITestDriver::AvailableScreenArea()
+{
+    return ToRect(plat::AvailableScreenArea());
+}
+
+Rect UITestDriver::ScreenFrame(const Window& window)
+{
+    const QWidget* widget = window.GetImpl().widget;
+    return widget ? ToRect(widget->frameGeometry()) : Rect{};
+}
+
+Rect UITestDriver::SheetScreenFrame(const Window& window)
+{
+    const QWidget* sheet = window.GetImpl().sheet;
+    return sheet ? ToRect(sheet->frameGeometry()) : Rect{};
+}
+
+Rect UITestDriver::VisibleScreenArea(const View& view)
+{
+    const QWidget* widget = view.GetImpl().Widget();
+    if (widget == nullptr || !widget->isVisible())
+        return {};
+    const QRect visible = widget->visibleRegion().boundingRect();
+    if (visible.isEmpty())
+        return {};
+    return ToRect(QRect(widget->mapToGlobal(visible.topLeft()), visible.size()));
 }
 
 void UITestDriver::TypeText(SecureTextField& field, const std::string& text)

@@ -83,6 +83,8 @@ void View::SetFrame(const Rect& frame)
     ApplyFrameToToolkit();
     if (heightChanged)
         ApplySubviewFramesToToolkit();
+    if (superview_ != nullptr)
+        superview_->SubviewFrameDidChange(*this);
 }
 
 void View::SetFrameOrigin(const Point& origin)
@@ -107,7 +109,7 @@ void View::ApplyFrameToToolkit()
         widget->resize(Round(frame_.size.width), Round(frame_.size.height));
         return;
     }
-    const double parentHeight = superview_->frame_.size.height;
+    const double parentHeight = superview_->SubviewAreaHeight();
     const int left = Round(frame_.MinX());
     const int right = Round(frame_.MaxX());
     const int top = Round(parentHeight - frame_.MaxY());
@@ -135,7 +137,7 @@ void View::AddSubview(std::shared_ptr<View> view)
     view->superview_ = this;
     subviews_.push_back(view);
     if (QWidget* child = view->impl_->Widget()) {
-        child->setParent(impl_->Widget());
+        child->setParent(impl_->SubviewParent());
         view->ApplyFrameToToolkit();
         child->raise();
         view->ShowInToolkit();

@@ -20,6 +20,8 @@ struct View::Impl {
     Impl& operator=(const Impl&) = delete;
 
     QWidget* Widget() const { return widget.data(); }
+    /// Where the widgets of subviews go: the view's own widget, unless it scrolls them.
+    virtual QWidget* SubviewParent() const { return Widget(); }
 
     QPointer<QWidget> widget;
     /// The view that this is the toolkit side of, while it lives.

@@ -8,9 +8,10 @@
 #include "WindowImpl.h"
 #include "WindowRegistry.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +31,23 @@ QSize RoundedSize(const Size& size)
 }
 
 } // namespace
+
+// The window manager's real frame is known only once a window is shown; the
+// style's frame stands in for it.
+QSize ContentSpaceWithin(const QRect& available, bool titled)
+{
+    const QStyle* style = QApplication::style();
+    const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    const int titleBar = titled ? style->pixelMetric(QStyle::PM_TitleBarHeight) : 0;
+    return QSize(std::max(0, available.width() - 2 * border), std::max(0, available.height() - 2 * border - titleBar));
+}
+
+// Without a screen nothing bounds a window.
+QRect AvailableScreenArea()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
 
 void WindowRegistry::Add(std::shared_ptr<Window> window)
 {
@@ -156,6 +174,11 @@ void Window::ApplyFlags()
     widget->setWindowFlags(flags);
     if (wasVisible)
         widget->show();
+}
+
+Size Window::LargestContentSize(uint64_t styleMask)
+{
+    return ToSize(ContentSpaceWithin(AvailableScreenArea(), (styleMask & WindowStyleMaskTitled) != 0));
 }
 
 void Window::Center()

@@ -5,6 +5,7 @@
 #include "Window.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 namespace plat {
@@ -23,6 +24,13 @@ protected:
 private:
     Window* owner_;
 };
+
+/// What is left of `available` for a top-level window's content once the
+/// frame that the style draws around it (a title bar, when titled) is taken off.
+QSize ContentSpaceWithin(const QRect& available, bool titled);
+
+/// The available area of the screen that a new top-level window opens on.
+QRect AvailableScreenArea();
 
 struct Window::Impl {
     explicit Impl(Window* owner) : widget(new WindowWidget(owner)) {}
