@@ -55,6 +55,10 @@ TEST(PropertyList, MalformedAndHostileInputGivesNothing)
     EXPECT_FALSE(Parse("not a plist"));
     EXPECT_FALSE(Parse(Xml("<dict><key>a</key>")));
     EXPECT_FALSE(Parse(std::string("bplist00\xd1\x01\x02", 10)));
+    // A tag that never ends, after nesting libplist would build before it fails.
+    std::string unended = NestedXmlPropertyList(300000);
+    unended.resize(unended.find("</array>"));
+    EXPECT_FALSE(Parse(unended + "<array"));
 }
 
 TEST(PropertyList, NulCharactersInStringsAndKeysDoNotStopTheReader)

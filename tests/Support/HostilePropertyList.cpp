@@ -24,12 +24,21 @@ std::string XmlOpenedDeep(const std::string& opening, size_t depth)
     return text;
 }
 
+// `text` with its last `depth` arrays, the dictionary and the list closed.
+std::string XmlClosed(std::string text, size_t depth)
+{
+    for (size_t i = 0; i < depth; ++i)
+        text += "</array>";
+    return text + "</dict></plist>\n";
+}
+
 std::vector<HostilePropertyList> Make()
 {
     return {
-        // A single quote is no quote to libplist: the tag ends at its '>'.
-        {"XmlSingleQuoteInATag", XmlOpenedDeep("<array x='>", kDeep), false},
-        {"XmlTagWithoutEnd", XmlOpenedDeep("", kDeep) + "<array", false},
+        // A single quote is no quote to libplist: the tag ends at its '>', and
+        // a scanner that waits for the quote's end sees a tag that never ends.
+        {"XmlTagLeftOpenByASingleQuote", XmlOpenedDeep("<array x='>", kDeep), false},
+        {"XmlSingleQuoteInATag", XmlClosed(XmlOpenedDeep("<array x='>", kDeep), kDeep + 1), false},
         // A processing instruction or a document type ends at its own end,
         // not at a '>' inside double quotes: no comment starts in between.
         {"XmlQuotedEndInAProcessingInstruction", "<?x > \"<!--\" ?>" + NestedXmlPropertyList(kDeep), false},
