@@ -12,9 +12,8 @@ namespace plat {
 /// only double quotes hide a '>' inside a tag, a comment ends at the first
 /// "-->", a processing instruction at the first "?>" outside double quotes,
 /// and the text of a plain value is read up to its closing tag, past comments
-/// and CDATA sections. Anything the reader would fail on ends the scan
-/// unmeasured, so that no guess is ever taken for a measure; so does a text
-/// whose tree passes the limits.
+/// and CDATA sections. Anything the reader would fail on is refused, so that
+/// no guess is ever taken for a measure, and so is a tree past the limits.
 class XmlPropertyListScan {
 public:
     /// Whether libplist would build a tree from `text` with no value deeper
