@@ -1,6 +1,7 @@
 #include "MACC_Config.h"
 
 #include "BinaryPropertyList.h"
+#include "HostilePropertyList.h"
 #include "NestedPropertyList.h"
 #include "FileSystemRoot.h"
 #include "ForkedChild.h"
@@ -163,6 +164,20 @@ TEST(PreferenceFile, HostileNestingLeavesTheDefaults)
     EXPECT_EQ(LoadInChild(folder.Join("nested.plist")), Encode(kDefaults));
     EXPECT_EQ(LoadInChild(folder.Join("nested.bplist")), Encode(kDefaults));
 }
+
+class HostilePreferenceFile : public testing::TestWithParam<HostilePropertyList> {};
+
+TEST_P(HostilePreferenceFile, IsReadWholeOrLeavesTheDefaults)
+{
+    const HostilePropertyList& list = GetParam();
+    ScratchFolder folder;
+    std::string path = folder.Join("hostile.plist");
+    WriteFile(path, list.bytes);
+    EXPECT_EQ(LoadInChild(path), Encode(list.readable ? Switches { true, true } : kDefaults));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, HostilePreferenceFile, testing::ValuesIn(HostilePropertyList::All()),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(PreferenceFile, HugeFileLeavesTheDefaults)
 {

@@ -1,5 +1,6 @@
 #include "Bundle.h"
 
+#include "HostilePropertyList.h"
 #include "NestedPropertyList.h"
 #include "TranslationTestFiles.h"
 
@@ -97,6 +98,22 @@ TEST_F(BundleTest, AStringTableNestedTooDeeplyIsPassedOver)
     TranslationTestFiles::WriteFile(table, std::string(binary.begin(), binary.end()));
     EXPECT_EQ(bundle.LocalizedString("Quit"), "Quit (en)");
 }
+
+class HostileStringTable : public testing::TestWithParam<HostilePropertyList> {};
+
+TEST_P(HostileStringTable, IsReadWholeOrPassedOver)
+{
+    const HostilePropertyList& list = GetParam();
+    TranslationTestFiles files;
+    plat::Bundle bundle { files.BundleFolder() };
+    ScopedLocaleEnvironment environment("", "de_DE.UTF-8");
+    files.AddStringTable("en", { { "Quit", "Quit (en)" } });
+    TranslationTestFiles::WriteFile(files.BundleFolder() + "/de.lproj/Localizable.strings", list.bytes);
+    EXPECT_EQ(bundle.LocalizedString("Quit"), list.readable ? "Beenden" : "Quit (en)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, HostileStringTable, testing::ValuesIn(HostilePropertyList::All()),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(BundleTest, SetMainForTestingReplacesTheMainBundle)
 {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "HostilePropertyList.h"
 #include "NestedPropertyList.h"
 
 namespace {
@@ -52,6 +55,10 @@ TEST(PropertyList, MalformedAndHostileInputGivesNothing)
     EXPECT_FALSE(Parse("not a plist"));
     EXPECT_FALSE(Parse(Xml("<dict><key>a</key>")));
     EXPECT_FALSE(Parse(std::string("bplist00\xd1\x01\x02", 10)));
+    // A tag that never ends, after nesting libplist would build before it fails.
+    std::string unended = NestedXmlPropertyList(300000);
+    unended.resize(unended.find("</array>"));
+    EXPECT_FALSE(Parse(unended + "<array"));
 }
 
 TEST(PropertyList, NulCharactersInStringsAndKeysDoNotStopTheReader)
@@ -77,18 +84,57 @@ TEST(PropertyList, NestingDeeperThanTheLimitGivesNothingWithoutExhaustingTheStac
         size_t arrays;
         bool readable;
     };
-    // XML counts the plist and dict elements too, binary the root dictionary.
-    for (const Case& c : {Case {kLimit - 2, true}, Case {kLimit - 1, false}, Case {300000, false}}) {
-        const std::string xml = NestedXmlPropertyList(c.arrays);
-        EXPECT_EQ(Parse(xml).has_value(), c.readable) << "XML, " << c.arrays << " arrays";
-    }
+    // The root dictionary is level 1 in both forms, so its arrays reach level arrays + 1.
     for (const Case& c : {Case {kLimit - 1, true}, Case {kLimit, false}, Case {300000, false}}) {
+        const std::string xml = NestedXmlPropertyList(c.arrays);
         const std::vector<uint8_t> binary = NestedBinaryPropertyList(c.arrays);
-        auto dict = plat::PropertyList::DictionaryFromBytes(binary);
-        EXPECT_EQ(dict.has_value(), c.readable) << "binary, " << c.arrays << " arrays";
-        if (dict) {
-            EXPECT_TRUE(dict->Find("writeLogFile")->BoolValue());
+        for (const auto& [form, dict] : {std::pair {"XML", Parse(xml)},
+                                         std::pair {"binary", plat::PropertyList::DictionaryFromBytes(binary)}}) {
+            EXPECT_EQ(dict.has_value(), c.readable) << form << ", " << c.arrays << " arrays";
+            if (dict) {
+                EXPECT_TRUE(dict->Find("writeLogFile")->BoolValue());
+            }
         }
+    }
+}
+
+TEST(PropertyList, HostileListsAreReadWholeOrNotAtAll)
+{
+    for (const HostilePropertyList& list : HostilePropertyList::All()) {
+        auto dict = plat::PropertyList::DictionaryFromBytes(
+            std::span(reinterpret_cast<const uint8_t*>(list.bytes.data()), list.bytes.size()));
+        EXPECT_EQ(dict.has_value(), list.readable) << list.name;
+        if (dict) {
+            EXPECT_EQ(*dict->Find("Quit")->String(), "Beenden") << list.name;
+        }
+    }
+}
+
+// The nesting check splits XML where libplist does, so markup that libplist
+// takes in its stride still reads as before.
+TEST(PropertyList, XmlQuirksThatLibplistReadsAreStillRead)
+{
+    const std::string value = "<key>s</key><string>x</string>";
+    const std::pair<const char*, std::string> cases[] = {
+        {"single-quoted attribute", "<plist version='1.0'><dict>" + value + "</dict></plist>"},
+        {"'>' and '<' in double quotes", "<plist><dict>" + value + "<key>a</key><array x=\"><\"><true/></array></dict></plist>"},
+        {"\"?>\" quoted in a processing instruction", "<?xml a=\"?>\"?><plist><dict>" + value + "</dict></plist>"},
+        {"document type with a subset", "<!DOCTYPE plist [ <!ENTITY e \"]>\"> ]><plist><dict>" + value + "</dict></plist>"},
+        {"'>' quoted in a document type", "<!DOCTYPE plist \"a>[\" ><plist><dict>" + value + "</dict></plist>"},
+        {"markup and quote in a comment", "<plist><dict><!-- <array> \" -->" + value + "</dict></plist>"},
+        {"comment in a text", "<plist><dict><key>s</key><string>x<!-- <array> --></string></dict></plist>"},
+        {"CDATA in a text", "<plist><dict><key>s</key><string><![CDATA[x]]></string><key>c</key><string><![CDATA[<array>]]></string></dict></plist>"},
+        {"anything after the root", "<plist><dict>" + value + "</dict></plist> <array> '"},
+        {"plist inside an array", "<plist><dict>" + value + "<key>a</key><array><plist><true/></plist></array></dict></plist>"},
+        {"closing tags with space and attributes", "<plist><dict><key>s</key><string>x</string ><key>a</key><array><true/></array x=\"1\"></dict ></plist>"},
+        {"empty elements with space or slash in quotes", "<plist><dict>" + value + "<key>a</key><array /><key>b</key><array x=\"/\"></array></dict></plist>"},
+        {"no plist element", "<dict>" + value + "</dict>"},
+        {"text in a boolean", "<plist><dict>" + value + "<key>t</key><true>yes</true></dict></plist>"},
+    };
+    for (const auto& [name, text] : cases) {
+        auto dict = Parse(text);
+        ASSERT_TRUE(dict) << name;
+        EXPECT_EQ(*dict->Find("s")->String(), "x") << name;
     }
 }
 

@@ -1,11 +1,38 @@
 #include "NestedPropertyList.h"
 
+#include "BinaryPropertyListWriter.h"
+
+#include <functional>
+
 namespace {
 
-void AppendBigEndian(std::vector<uint8_t>& bytes, uint64_t value, size_t size)
+// The root dictionary beside the hostile value that `deep` adds.
+std::vector<uint8_t> BinaryBeside(const std::function<BinaryPropertyListWriter::Object(BinaryPropertyListWriter&)>& deep)
 {
-    for (size_t i = size; i-- > 0;)
-        bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    BinaryPropertyListWriter writer;
+    const auto value = deep(writer);
+    const auto root = writer.AddDictionary({
+        {writer.AddString("writeLogFile"), writer.AddTrue()},
+        {writer.AddString("Quit"), writer.AddString("Beenden")},
+        {writer.AddString("deep"), value},
+    });
+    return writer.Bytes(root);
+}
+
+// An array whose copy holds `values` values: [] holds 1, [true] 2, and an
+// array holding one array twice 1 + 2 * its values, or 2 + 2 * its values
+// with a true beside.
+BinaryPropertyListWriter::Object SharedArrays(BinaryPropertyListWriter& writer, uint64_t values)
+{
+    if (values == 1)
+        return writer.AddArray({});
+    if (values == 2)
+        return writer.AddArray({writer.AddTrue()});
+    const bool withTrue = (values - 1) % 2 != 0;
+    const auto half = SharedArrays(writer, (values - 1 - (withTrue ? 1 : 0)) / 2);
+    if (withTrue)
+        return writer.AddArray({half, half, writer.AddTrue()});
+    return writer.AddArray({half, half});
 }
 
 } // namespace
@@ -13,7 +40,7 @@ void AppendBigEndian(std::vector<uint8_t>& bytes, uint64_t value, size_t size)
 std::string NestedXmlPropertyList(size_t depth)
 {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                       "<key>writeLogFile</key><true/><key>deep</key>";
+                       "<key>writeLogFile</key><true/><key>Quit</key><string>Beenden</string><key>deep</key>";
     text.reserve(text.size() + depth * 15 + 20);
     for (size_t i = 0; i < depth; ++i)
         text += "<array>";
@@ -22,42 +49,18 @@ std::string NestedXmlPropertyList(size_t depth)
     return text + "</dict></plist>\n";
 }
 
-// Objects: 0 the root dictionary, 1 and 2 its keys, 3 true, then the arrays
-// from 4 on, each referring to the next; the last is empty.
 std::vector<uint8_t> NestedBinaryPropertyList(size_t depth)
 {
-    constexpr size_t kSize = 4; // of every reference and offset
-    std::vector<uint8_t> bytes {'b', 'p', 'l', 'i', 's', 't', '0', '0'};
-    std::vector<uint64_t> offsets;
-    auto begin = [&] { offsets.push_back(bytes.size()); };
+    return BinaryBeside([depth](BinaryPropertyListWriter& writer) {
+        auto array = writer.AddArray({});
+        for (size_t i = 1; i < depth; ++i)
+            array = writer.AddArray({array});
+        return array;
+    });
+}
 
-    begin();
-    bytes.push_back(0xD2);
-    for (uint64_t reference : {1, 2, 3, 4})
-        AppendBigEndian(bytes, reference, kSize);
-    for (const std::string key : {"writeLogFile", "deep"}) {
-        begin();
-        bytes.push_back(static_cast<uint8_t>(0x50 | key.size()));
-        bytes.insert(bytes.end(), key.begin(), key.end());
-    }
-    begin();
-    bytes.push_back(0x09);
-    for (size_t i = 0; i < depth; ++i) {
-        begin();
-        const bool last = i + 1 == depth;
-        bytes.push_back(last ? 0xA0 : 0xA1);
-        if (!last)
-            AppendBigEndian(bytes, offsets.size(), kSize);
-    }
-
-    const uint64_t offsetTable = bytes.size();
-    for (uint64_t offset : offsets)
-        AppendBigEndian(bytes, offset, kSize);
-    bytes.insert(bytes.end(), 6, 0);
-    bytes.push_back(kSize);
-    bytes.push_back(kSize);
-    AppendBigEndian(bytes, offsets.size(), 8);
-    AppendBigEndian(bytes, 0, 8);
-    AppendBigEndian(bytes, offsetTable, 8);
-    return bytes;
+// The root dictionary, its three keys and two plain values make 6.
+std::vector<uint8_t> SharedArraysBinaryPropertyList(uint64_t values)
+{
+    return BinaryBeside([values](BinaryPropertyListWriter& writer) { return SharedArrays(writer, values - 6); });
 }

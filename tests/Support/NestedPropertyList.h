@@ -5,9 +5,15 @@
 #include <string>
 #include <vector>
 
-/// Property lists whose root dictionary holds `writeLogFile` true and, under
-/// "deep", `depth` arrays each inside the last: a sibling switch beside
-/// hostile nesting. Written by hand, since libplist itself cannot be trusted
-/// with such depths.
+/// Property lists whose root dictionary holds `writeLogFile` true and `Quit`
+/// "Beenden" (a switch for the preference file, a text for a string table)
+/// and, under "deep", a hostile value beside them. Written by hand, since
+/// libplist itself cannot be trusted with such shapes.
+
+/// `depth` arrays each inside the last, so the deepest lies at level depth + 1.
 std::string NestedXmlPropertyList(size_t depth);
 std::vector<uint8_t> NestedBinaryPropertyList(size_t depth);
+/// Arrays that each hold the next one twice, so that the tree libplist builds,
+/// with a copy for every reference, has exactly `values` values (at least 7),
+/// dictionary keys counted, from a file of a few hundred bytes.
+std::vector<uint8_t> SharedArraysBinaryPropertyList(uint64_t values);

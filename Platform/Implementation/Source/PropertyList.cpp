@@ -1,6 +1,6 @@
 #include "PropertyList.h"
 
-#include "PropertyListNesting.h"
+#include "PropertyListLimits.h"
 
 #include <plist/plist.h>
 
@@ -11,6 +11,9 @@
 
 namespace plat {
 namespace {
+
+static_assert(PropertyList::kMaxNesting < UINT16_MAX && PropertyList::kMaxValues < UINT32_MAX,
+              "the limits fit the sizes that PropertyListLimits keeps");
 
 // Builds the value in place; a temporary PropertyValue trips GCC 12's
 // maybe-uninitialized analysis of the variant.
@@ -82,7 +85,8 @@ std::optional<PropertyValue> PropertyDictionary::Find(const std::string& key) co
 
 std::optional<PropertyDictionary> PropertyList::DictionaryFromBytes(std::span<const uint8_t> bytes)
 {
-    if (bytes.empty() || bytes.size() > kMaxFileSize || !PropertyListNesting::IsWithinLimit(bytes))
+    if (bytes.empty() || bytes.size() > kMaxFileSize
+        || !PropertyListLimits::IsWithinLimits(bytes, kMaxNesting, kMaxValues))
         return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(reinterpret_cast<const char*>(bytes.data()),
