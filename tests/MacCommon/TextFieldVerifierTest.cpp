@@ -93,6 +93,22 @@ protected:
         UITestDriver::TypeText(*controller->watched, typed);
     }
 
+    /// Breaks one rule in an empty watched field, `other` being the first
+    /// field's text: the message of the alert that comes up, if one does.
+    std::optional<std::string> MessageOfBrokenRule(const std::string& other, bool allowAlphaNumeric,
+                                                   const std::string& typed)
+    {
+        controller->watched->SetStringValue("");
+        controller->first->SetStringValue(other);
+        auto verifier = MACC_TextFieldVerifier::WithTextField(controller->watched, "PIN", {controller->first}, "Old PIN",
+                                                              allowAlphaNumeric, 4, controller);
+        controller->watched->SetDelegate(verifier);
+        std::optional<std::string> shownMessage;
+        AnswerNextAlert([&](plat::Alert& alert) { shownMessage = alert.InformativeText(); });
+        UITestDriver::TypeText(*controller->watched, typed);
+        return shownMessage;
+    }
+
     std::shared_ptr<FieldsController> controller = std::make_shared<FieldsController>();
     std::shared_ptr<plat::Window> window = ShowTestWindow(controller);
 };
@@ -164,15 +180,7 @@ TEST_F(TextFieldVerifierTest, ABrokenRuleIsReportedEvenWhenItsTranslatedMessageI
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        controller->watched->SetStringValue("");
-        controller->first->SetStringValue(testCase.other);
-        auto verifier = MACC_TextFieldVerifier::WithTextField(controller->watched, "PIN", {controller->first}, "Old PIN",
-                                                              testCase.allowAlphaNumeric, 4, controller);
-        controller->watched->SetDelegate(verifier);
-        std::optional<std::string> shownMessage;
-        AnswerNextAlert([&](plat::Alert& alert) { shownMessage = alert.InformativeText(); });
-        UITestDriver::TypeText(*controller->watched, testCase.typed);
-        EXPECT_EQ(shownMessage, "");
+        EXPECT_EQ(MessageOfBrokenRule(testCase.other, testCase.allowAlphaNumeric, testCase.typed), "");
         EXPECT_EQ(controller->watched->StringValue(), "");
     }
 }
@@ -198,20 +206,12 @@ TEST_F(TextFieldVerifierTest, ATranslatedMessageWithAHugeFieldWidthIsShownAsItSt
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        controller->watched->SetStringValue("");
-        controller->first->SetStringValue(testCase.other);
-        auto verifier = MACC_TextFieldVerifier::WithTextField(controller->watched, "PIN", {controller->first}, "Old PIN",
-                                                              testCase.allowAlphaNumeric, 4, controller);
-        controller->watched->SetDelegate(verifier);
-        std::optional<size_t> shownLength;
-        std::string shownStart;
-        AnswerNextAlert([&](plat::Alert& alert) {
-            shownLength = alert.InformativeText().size();
-            shownStart = alert.InformativeText().substr(0, 100);
-        });
-        UITestDriver::TypeText(*controller->watched, testCase.typed);
-        EXPECT_EQ(shownLength, testCase.message.size());
-        EXPECT_EQ(shownStart, testCase.message);
+        const std::optional<std::string> shown =
+            MessageOfBrokenRule(testCase.other, testCase.allowAlphaNumeric, testCase.typed);
+        ASSERT_TRUE(shown.has_value());
+        // Compared by length first: a failure must not print a huge text.
+        EXPECT_EQ(shown->size(), testCase.message.size());
+        EXPECT_EQ(shown->substr(0, 100), testCase.message);
         EXPECT_EQ(controller->watched->StringValue(), "");
     }
 }
