@@ -44,16 +44,15 @@ public:
     /// Lists with a value deeper than this (the root value is level 1; XML
     /// and binary alike) are not read at all: the parser would exhaust the stack.
     static constexpr size_t kMaxNesting = 8192;
-    /// Lists whose tree has more values than this are not read at all, where
-    /// every dictionary key and every reference to an object that a binary
-    /// list shares counts as a value of its own: the parser copies a shared
-    /// object for each reference. Without shared arrays or dictionaries, which
-    /// no writer makes, every value but the root takes at least a byte of the
-    /// file, so a file within kMaxFileSize never comes near the bound.
-    static constexpr uint64_t kMaxValues = kMaxFileSize;
 
     /// The property list in `bytes` when its root is a dictionary; nothing
     /// when it is malformed, or nests too deeply or is too large to be read safely.
+    /// Too large is also a tree with more values than `bytes` has, every
+    /// dictionary key and every reference to an object that a binary list
+    /// shares counted as a value of its own: the parser copies a shared object
+    /// for each reference, so a few bytes could make gigabytes. Without shared
+    /// arrays or dictionaries, which no writer makes, every value takes at
+    /// least a byte, so no other list comes near that bound.
     static std::optional<PropertyDictionary> DictionaryFromBytes(std::span<const uint8_t> bytes);
     /// The property list in the file at `path` when its root is a dictionary;
     /// nothing when the file is missing, unreadable, too large or malformed.

@@ -43,9 +43,10 @@ std::vector<HostilePropertyList> Make()
         // not at a '>' inside double quotes: no comment starts in between.
         {"XmlQuotedEndInAProcessingInstruction", "<?x > \"<!--\" ?>" + NestedXmlPropertyList(kDeep), false},
         {"XmlQuotedEndInADocumentType", "<!DOCTYPE plist \"a>\" <!-- >" + NestedXmlPropertyList(kDeep), false},
-        {"BinarySharedArraysOneValueOverTheBound",
-         Text(SharedArraysBinaryPropertyList(plat::PropertyList::kMaxValues + 1)), false},
-        {"BinarySharedArraysWithinTheBound", Text(SharedArraysBinaryPropertyList(5000)), true},
+        // A few hundred bytes that would make millions of values, and a
+        // sharing list that makes fewer values than it has bytes.
+        {"BinarySharedArraysFarBeyondTheFilesSize", Text(SharedArraysBinaryPropertyList(1 << 23)), false},
+        {"BinarySharedArraysWithinTheFilesSize", Text(SharedArraysBinaryPropertyList(60)), true},
         // The deepest array at the limit's level, then one below it.
         {"XmlNestedToTheLimit", NestedXmlPropertyList(kMaxNesting - 1), true},
         {"BinaryNestedToTheLimit", Text(NestedBinaryPropertyList(kMaxNesting - 1)), true},

@@ -12,7 +12,7 @@
 namespace plat {
 namespace {
 
-static_assert(PropertyList::kMaxNesting < UINT16_MAX && PropertyList::kMaxValues < UINT32_MAX,
+static_assert(PropertyList::kMaxNesting < UINT16_MAX && PropertyList::kMaxFileSize < UINT32_MAX,
               "the limits fit the sizes that PropertyListLimits keeps");
 
 // Builds the value in place; a temporary PropertyValue trips GCC 12's
@@ -86,7 +86,7 @@ std::optional<PropertyValue> PropertyDictionary::Find(const std::string& key) co
 std::optional<PropertyDictionary> PropertyList::DictionaryFromBytes(std::span<const uint8_t> bytes)
 {
     if (bytes.empty() || bytes.size() > kMaxFileSize
-        || !PropertyListLimits::IsWithinLimits(bytes, kMaxNesting, kMaxValues))
+        || !PropertyListLimits::IsWithinLimits(bytes, kMaxNesting, static_cast<uint32_t>(bytes.size())))
         return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(reinterpret_cast<const char*>(bytes.data()),
