@@ -43,12 +43,10 @@ class FailingMonitor : public CRVN_IProcessMonitor {
 public:
     bool processIsExiting() const override
     {
-        ++looks;
         if (failing)
             throw std::runtime_error("the monitor cannot answer");
         return false;
     }
-    mutable std::atomic<int> looks {0};
     std::atomic<bool> failing {false};
 };
 
@@ -181,8 +179,8 @@ TEST_F(IPCServerFailureTest, AFailureHandedOverWhileShutDownWaitsIsRaisedByShutD
         std::thread([] {
             plat::RemoteMessagePort::Create(CRVN_IPCServer::kPortName)->SendRequest(0, DialogRequestBytes(), 10);
         }).detach();
-        // The worker looks at the monitor once the request's dialog is open.
-        if (!plat::UITestDriver::RunUntil([&] { return monitor->looks > 0; }, 10))
+        // While the request's dialog is open the worker keeps looking at the monitor.
+        if (!plat::UITestDriver::RunUntil([] { return !plat::UITestDriver::OpenWindows().empty(); }, 10))
             return 2;
         monitor->failing = true;
         try {
