@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -91,8 +92,25 @@ std::set<int> EpollDescriptors()
 
 class IPCServerFailureTest : public ::testing::Test {
 protected:
+    /// Runs `body` in a child with an application of its own, its log lines
+    /// going to the file at logPath_; gives the child's exit status.
+    int RunInApplicationChild(const std::function<int(plat::Application&)>& body)
+    {
+        return RunInForkedChild([&] {
+            alarm(20); // a child that hangs is killed and the test fails
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            LogToFile(logPath_);
+            int argc = 1;
+            char name[] = "TestProgram";
+            char* argv[] = {name, nullptr};
+            plat::Application application(argc, argv);
+            return body(application);
+        });
+    }
+
     RuntimeFolder runtime_;
     ScratchFolder folder_;
+    const std::string logPath_ = folder_.Join("log");
     std::shared_ptr<Monitor> monitor_ = std::make_shared<Monitor>();
 };
 
@@ -125,16 +143,7 @@ TEST_F(IPCServerFailureTest, SetUpRaisesWhenTheWorkerCannotRunWhateverDescriptor
 
 TEST_F(IPCServerFailureTest, AFailedWaitWhileServingIsLoggedOnTheMainThreadAndEndsTheProcessWithStatus1)
 {
-    const std::string logPath = folder_.Join("log");
-    const int status = RunInForkedChild([&] {
-        alarm(20); // a child that hangs is killed and the test fails
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        LogToFile(logPath);
-        int argc = 1;
-        char name[] = "TestProgram";
-        char* argv[] = {name, nullptr};
-        plat::Application application(argc, argv);
-
+    const int status = RunInApplicationChild([&](plat::Application& application) {
         const std::set<int> before = EpollDescriptors();
         auto server = CRVN_IPCServer::CreateForTesting(monitor_, 1.0);
         // The worker's wait descriptor becomes something it cannot wait on:
@@ -153,7 +162,7 @@ TEST_F(IPCServerFailureTest, AFailedWaitWhileServingIsLoggedOnTheMainThreadAndEn
     });
 
     EXPECT_EQ(status, 1);
-    const std::string log = ReadFile(logPath);
+    const std::string log = ReadFile(logPath_);
     EXPECT_NE(log.find("Exception caught: \""), std::string::npos) << log;
     EXPECT_NE(log.find("epoll_wait() has failed"), std::string::npos) << log;
 }
@@ -164,16 +173,7 @@ TEST_F(IPCServerFailureTest, AFailedWaitWhileServingIsLoggedOnTheMainThreadAndEn
 // for any other failure of the worker.
 TEST_F(IPCServerFailureTest, AFailureHandedOverWhileShutDownWaitsIsRaisedByShutDownAfterItsLastLine)
 {
-    const std::string logPath = folder_.Join("log");
-    const int status = RunInForkedChild([&] {
-        alarm(20); // a child that hangs is killed and the test fails
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        LogToFile(logPath);
-        int argc = 1;
-        char name[] = "TestProgram";
-        char* argv[] = {name, nullptr};
-        plat::Application application(argc, argv);
-
+    const int status = RunInApplicationChild([&](plat::Application&) {
         auto monitor = std::make_shared<FailingMonitor>();
         auto server = CRVN_IPCServer::CreateForTesting(monitor, 3.0);
         std::thread([] {
@@ -192,7 +192,7 @@ TEST_F(IPCServerFailureTest, AFailureHandedOverWhileShutDownWaitsIsRaisedByShutD
     });
 
     EXPECT_EQ(status, 1);
-    const std::string log = ReadFile(logPath);
+    const std::string log = ReadFile(logPath_);
     const size_t shutDown = log.find("IPC server shutdown complete");
     const size_t failure = log.find("Exception caught: \"");
     EXPECT_NE(shutDown, std::string::npos) << log;
