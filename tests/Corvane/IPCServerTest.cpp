@@ -191,6 +191,10 @@ protected:
         if (server_)
             server_->ShutDown();
         server_.reset();
+        // A dialog that quitting left open would count as the next test's.
+        for (const auto& window : Driver::OpenWindows())
+            window->PerformClose();
+        Driver::ProcessEvents();
         plat::SystemLog::SetSinkForTesting({});
         plat::FileSystemRoot::SetForTesting("/");
     }
