@@ -155,11 +155,11 @@ DialogResponse ResponseOf(const Bytes& data)
     return response;
 }
 
-// A requester that sends its request over a socket of its own and hangs up
-// without waiting for the reply.
-void SendAndHangUp(const std::string& socketPath, const Bytes& message)
+// A requester that sends its request over a socket of its own, `requester`,
+// and is left to hang up as the test likes.
+void SendOverOwnSocket(const std::string& socketPath, const Bytes& message, int& requester)
 {
-    int requester = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    requester = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
     socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
@@ -167,6 +167,13 @@ void SendAndHangUp(const std::string& socketPath, const Bytes& message)
     Bytes packet {0, 0, 0, 0};
     packet.insert(packet.end(), message.begin(), message.end());
     ASSERT_EQ(send(requester, packet.data(), packet.size(), 0), ssize_t(packet.size()));
+}
+
+// One that hangs up at once, without waiting for the reply.
+void SendAndHangUp(const std::string& socketPath, const Bytes& message)
+{
+    int requester = -1;
+    SendOverOwnSocket(socketPath, message, requester);
     close(requester);
 }
 
@@ -367,15 +374,8 @@ TEST_F(IPCServerTest, RequesterThatDisconnectsMidDialogLeavesTheAgentServing)
 {
     StartServer();
     {
-        int requester = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        socketPath_.copy(address.sun_path, sizeof address.sun_path - 1);
-        ASSERT_EQ(connect(requester, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        Bytes packet {0, 0, 0, 0};
-        Bytes request = RequestBytes();
-        packet.insert(packet.end(), request.begin(), request.end());
-        ASSERT_EQ(send(requester, packet.data(), packet.size(), 0), ssize_t(packet.size()));
+        int requester = -1;
+        ASSERT_NO_FATAL_FAILURE(SendOverOwnSocket(socketPath_, RequestBytes(), requester));
         auto window = WaitForOpenWindows(1);
         ASSERT_TRUE(window);
         close(requester);
