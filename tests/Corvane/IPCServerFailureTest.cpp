@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -90,6 +92,35 @@ std::set<int> EpollDescriptors()
     return found;
 }
 
+// Asked by the worker while it serves a request, it makes the worker's wait
+// descriptors something no one can wait on, so the worker's next wait fails.
+// The worker breaks its own descriptors: no other thread touches them while
+// it may be waiting on them.
+class WaitBreakingMonitor : public CRVN_IProcessMonitor {
+public:
+    void BreakOnFirstQuestion(const std::set<int>& descriptors)
+    {
+        std::lock_guard lock(mutex_);
+        toBreak_ = descriptors;
+    }
+
+    bool processIsExiting() const override
+    {
+        std::lock_guard lock(mutex_);
+        if (toBreak_.empty())
+            return false;
+        const int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        for (int fd : std::exchange(toBreak_, {}))
+            dup2(devNull, fd);
+        close(devNull);
+        return false;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::set<int> toBreak_;
+};
+
 class IPCServerFailureTest : public ::testing::Test {
 protected:
     /// Runs `body` in a child with an application of its own, its log lines
@@ -145,14 +176,14 @@ TEST_F(IPCServerFailureTest, AFailedWaitWhileServingIsLoggedOnTheMainThreadAndEn
 {
     const int status = RunInApplicationChild([&](plat::Application& application) {
         const std::set<int> before = EpollDescriptors();
-        auto server = CRVN_IPCServer::CreateForTesting(monitor_, 1.0);
-        // The worker's wait descriptor becomes something it cannot wait on:
-        // its next wait fails.
-        const int devNull = open("/dev/null", O_RDONLY);
+        auto monitor = std::make_shared<WaitBreakingMonitor>();
+        auto server = CRVN_IPCServer::CreateForTesting(monitor, 1.0);
+        std::set<int> workerWaits;
         for (int fd : EpollDescriptors()) {
             if (!before.contains(fd))
-                dup2(devNull, fd);
+                workerWaits.insert(fd);
         }
+        monitor->BreakOnFirstQuestion(workerWaits);
         std::thread([] {
             const std::vector<uint8_t> malformed {1, 2, 3};
             plat::RemoteMessagePort::Create(CRVN_IPCServer::kPortName)->SendRequest(0, malformed, 10);
