@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -181,6 +183,12 @@ bool Exists(const std::string& path)
 {
     struct stat info {};
     return lstat(path.c_str(), &info) == 0;
+}
+
+size_t ThreadCount()
+{
+    auto tasks = std::filesystem::directory_iterator("/proc/self/task");
+    return std::distance(begin(tasks), end(tasks));
 }
 
 class IPCServerTest : public ::testing::Test {
@@ -525,6 +533,21 @@ TEST_F(IPCServerTest, SetUpAndShutDownLogTheirLinesAndReleaseTheName)
     // The name is free again.
     StartServer();
     EXPECT_TRUE(Exists(socketPath_));
+}
+
+// A shut-down that comes right after the set-up, before the worker has begun
+// to serve, still ends the worker: no set-up leaves a thread behind.
+TEST_F(IPCServerTest, ShutDownRightAfterSetUpEndsTheWorker)
+{
+    const size_t threadsBefore = ThreadCount();
+    for (int round = 0; round < 20; ++round) {
+        StartServer();
+        server_->ShutDown();
+    }
+    server_.reset();
+    // The workers' threads end just after ShutDown has seen them finished.
+    EXPECT_TRUE(Driver::RunUntil([&] { return ThreadCount() <= threadsBefore; }, 5))
+        << ThreadCount() - threadsBefore << " threads left";
 }
 
 TEST_F(IPCServerTest, ShutDownGivesUpOnAWorkerStuckInADialog)

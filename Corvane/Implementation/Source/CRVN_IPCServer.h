@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -52,8 +51,24 @@ private:
         std::exception_ptr Take();
     };
 
-    void WorkerThread(const std::shared_ptr<plat::RunLoopSource>& source);
-    void HandleWorkerFailure(std::exception_ptr failure);
+    // The worker's run loop. The set-up returns as soon as the thread runs,
+    // so ShutDown may come before the worker has set it: ShutDown then closes
+    // it and the worker never serves.
+    struct WorkerRunLoop {
+        std::mutex mutex;
+        std::weak_ptr<plat::RunLoop> runLoop;
+        bool closed = false;
+        bool Set(const std::shared_ptr<plat::RunLoop>& workerRunLoop);
+        std::shared_ptr<plat::RunLoop> Close();
+    };
+
+    // The worker reaches the server only through what it shares: a worker
+    // that ShutDown gave up on may outlive it.
+    static void WorkerThread(const std::shared_ptr<plat::RunLoopSource>& source,
+                             const std::shared_ptr<WorkerRunLoop>& workerRunLoop,
+                             const std::shared_ptr<HandedOverFailure>& workerFailure);
+    static void HandleWorkerFailure(const std::shared_ptr<HandedOverFailure>& workerFailure,
+                                    std::exception_ptr failure);
     bool WaitUntilWorkerThreadRunning();
     void WaitForWorkerThreadExit();
     bool WaitForWorkerThread(bool (plat::Thread::*isInState)() const);
@@ -67,8 +82,8 @@ private:
     std::unique_ptr<plat::MessagePort> msgPort_;
     std::shared_ptr<plat::RunLoopSource> msgPortRunLoopSrc_;
     std::unique_ptr<plat::Thread> workerThread_;
-    // Set by the worker when it starts, read by ShutDown on the main thread.
-    std::atomic<std::weak_ptr<plat::RunLoop>> workerThreadRunLoop_;
+    // Set by the worker when it starts, closed by ShutDown on the main thread.
+    const std::shared_ptr<WorkerRunLoop> workerThreadRunLoop_ = std::make_shared<WorkerRunLoop>();
     // Shared with the main queue, which may take it after the server is gone.
     const std::shared_ptr<HandedOverFailure> workerFailure_ = std::make_shared<HandedOverFailure>();
 };

@@ -33,8 +33,11 @@ CRVN_IPCServer::CRVN_IPCServer(std::weak_ptr<CRVN_IProcessMonitor> processMonito
         MACC_RAISE("CFMessagePortCreateLocal() has failed");
     msgPortRunLoopSrc_ = msgPort_->CreateRunLoopSource();
 
-    workerThread_ = std::make_unique<plat::Thread>([this, source = msgPortRunLoopSrc_] { WorkerThread(source); },
-                                                   plat::Thread::RunLoopUse::Serves);
+    workerThread_ = std::make_unique<plat::Thread>(
+        [source = msgPortRunLoopSrc_, workerRunLoop = workerThreadRunLoop_, workerFailure = workerFailure_] {
+            WorkerThread(source, workerRunLoop, workerFailure);
+        },
+        plat::Thread::RunLoopUse::Serves);
     workerThread_->Start();
     if (!WaitUntilWorkerThreadRunning())
         MACC_RAISE("Worker thread is not running");
@@ -42,28 +45,49 @@ CRVN_IPCServer::CRVN_IPCServer(std::weak_ptr<CRVN_IProcessMonitor> processMonito
     MACC_LOG(MACC_LOG_INFO, "IPC server setup complete");
 }
 
-void CRVN_IPCServer::WorkerThread(const std::shared_ptr<plat::RunLoopSource>& source)
+void CRVN_IPCServer::WorkerThread(const std::shared_ptr<plat::RunLoopSource>& source,
+                                  const std::shared_ptr<WorkerRunLoop>& workerRunLoop,
+                                  const std::shared_ptr<HandedOverFailure>& workerFailure)
 {
     try {
         std::shared_ptr<plat::RunLoop> runLoop = plat::RunLoop::Current();
-        workerThreadRunLoop_.store(runLoop);
         runLoop->AddSource(source);
-        runLoop->Run();
+        if (workerRunLoop->Set(runLoop))
+            runLoop->Run();
     } catch (const std::exception&) {
-        HandleWorkerFailure(std::current_exception());
+        HandleWorkerFailure(workerFailure, std::current_exception());
     }
+}
+
+// Whether the worker may serve: not once ShutDown has closed the slot.
+bool CRVN_IPCServer::WorkerRunLoop::Set(const std::shared_ptr<plat::RunLoop>& workerRunLoop)
+{
+    std::lock_guard lock(mutex);
+    if (closed)
+        return false;
+    runLoop = workerRunLoop;
+    return true;
+}
+
+// The run loop the worker serves, if it has begun to; from now on it never does.
+std::shared_ptr<plat::RunLoop> CRVN_IPCServer::WorkerRunLoop::Close()
+{
+    std::lock_guard lock(mutex);
+    closed = true;
+    return runLoop.lock();
 }
 
 // Ending the process from this thread would race the main thread's windows,
 // so the failure is handed to the main thread, which logs it and exits. While
 // ShutDown waits for the worker that queue is not served: ShutDown takes it.
-void CRVN_IPCServer::HandleWorkerFailure(std::exception_ptr failure)
+void CRVN_IPCServer::HandleWorkerFailure(const std::shared_ptr<HandedOverFailure>& workerFailure,
+                                         std::exception_ptr failure)
 {
     {
-        std::lock_guard lock(workerFailure_->mutex);
-        workerFailure_->failure = failure;
+        std::lock_guard lock(workerFailure->mutex);
+        workerFailure->failure = failure;
     }
-    plat::MainQueue::Async([workerFailure = workerFailure_] {
+    plat::MainQueue::Async([workerFailure] {
         try {
             if (std::exception_ptr failure = workerFailure->Take())
                 std::rethrow_exception(failure);
@@ -125,7 +149,7 @@ void CRVN_IPCServer::ShutDown()
     if (msgPort_) {
         msgPort_->Invalidate();
         if (msgPortRunLoopSrc_) {
-            if (std::shared_ptr<plat::RunLoop> runLoop = workerThreadRunLoop_.load().lock()) {
+            if (std::shared_ptr<plat::RunLoop> runLoop = workerThreadRunLoop_->Close()) {
                 runLoop->RemoveSource(msgPortRunLoopSrc_);
                 runLoop->Stop();
                 runLoop.reset();
