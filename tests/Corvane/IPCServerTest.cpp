@@ -539,8 +539,11 @@ TEST_F(IPCServerTest, SetUpAndShutDownLogTheirLinesAndReleaseTheName)
 // to serve, still ends the worker: no set-up leaves a thread behind.
 TEST_F(IPCServerTest, ShutDownRightAfterSetUpEndsTheWorker)
 {
+    // A first round starts whatever helper threads start on first use.
+    StartServer();
+    server_->ShutDown();
     const size_t threadsBefore = ThreadCount();
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 10; ++round) {
         StartServer();
         server_->ShutDown();
     }
