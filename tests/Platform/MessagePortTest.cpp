@@ -743,39 +743,51 @@ TEST_F(MessagePortTest, HoldsNoMoreConnectionsThanItsCapAndRestsWhileTheOthersWa
 }
 
 // A requester that comes while the process has no descriptor free is accepted
-// once one is, though the port holds no connection whose close would wake it;
-// meanwhile the port tries again a few times a second, no more.
+// once one is, whether or not the port holds a connection whose close would
+// wake it; meanwhile the port tries again a few times a second, no more.
 TEST_F(MessagePortTest, RequesterThatCameWhileNoDescriptorWasFreeIsServedOnceOneIs)
 {
-    enum { Sound = 0, DescriptorsNotExhausted, RequesterCouldNotConnect, AcceptNotTried, SpunMeanwhile, NotServedOnceFree };
-    const int status = RunInForkedChild([&] {
-        alarm(60); // a child that hangs is killed and the test fails
-        LeaveSpareDescriptors(32);
-        std::shared_ptr<CountingSource> counting;
-        PortServer server(plat::MessagePort::CreateLocal(kName, Echo), &counting);
-        RawClient requester(socketPath_, RawClient::Connecting::Later);
-        std::vector<int> fillers;
-        for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
-            fillers.push_back(fd);
-        if (errno != EMFILE)
-            return int(DescriptorsNotExhausted);
-        requester.Connect();
-        if (!requester.Connected())
-            return int(RequesterCouldNotConnect);
-        if (!WaitUntil([&] { return counting->performs > 0; }))
-            return int(AcceptNotTried);
-        const int performs = counting->performs;
-        plat::Thread::SleepForTimeInterval(0.5);
-        if (counting->performs - performs > 4)
-            return int(SpunMeanwhile);
-        for (int fd : fillers)
-            close(fd);
-        requester.Send(RequestPacket({3, 0, 0, 0}, "r"));
-        if (requester.Receive() != EchoReplyPacket(3, "r"))
-            return int(NotServedOnceFree);
-        return int(Sound);
-    });
-    EXPECT_EQ(status, Sound);
+    enum { Sound = 0, HeldNotServed, DescriptorsNotExhausted, RequesterCouldNotConnect, AcceptNotTried, SpunMeanwhile,
+           NotServedOnceFree };
+    const Bytes request = RequestPacket({3, 0, 0, 0}, "r");
+    for (int held : {0, 1}) {
+        const int status = RunInForkedChild([&] {
+            alarm(60); // a child that hangs is killed and the test fails
+            LeaveSpareDescriptors(32);
+            std::shared_ptr<CountingSource> counting;
+            PortServer server(plat::MessagePort::CreateLocal(kName, Echo), &counting);
+            std::vector<std::unique_ptr<RawClient>> heldClients;
+            for (int i = 0; i < held; ++i) {
+                heldClients.push_back(std::make_unique<RawClient>(socketPath_));
+                heldClients.back()->Send(request);
+                if (heldClients.back()->Receive() != EchoReplyPacket(3, "r"))
+                    return int(HeldNotServed);
+            }
+            RawClient requester(socketPath_, RawClient::Connecting::Later);
+            std::vector<int> fillers;
+            for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+                fillers.push_back(fd);
+            if (errno != EMFILE)
+                return int(DescriptorsNotExhausted);
+            const int performsBefore = counting->performs;
+            requester.Connect();
+            if (!requester.Connected())
+                return int(RequesterCouldNotConnect);
+            if (!WaitUntil([&] { return counting->performs > performsBefore; }))
+                return int(AcceptNotTried);
+            const int performs = counting->performs;
+            plat::Thread::SleepForTimeInterval(0.5);
+            if (counting->performs - performs > 4)
+                return int(SpunMeanwhile);
+            for (int fd : fillers)
+                close(fd);
+            requester.Send(request);
+            if (requester.Receive() != EchoReplyPacket(3, "r"))
+                return int(NotServedOnceFree);
+            return int(Sound);
+        });
+        EXPECT_EQ(status, Sound) << held << " connection(s) held";
+    }
 }
 
 // Connections that a loop cannot watch when the port is scheduled on it are
