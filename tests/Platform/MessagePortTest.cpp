@@ -6,9 +6,12 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -54,6 +57,33 @@ private:
     std::shared_ptr<plat::RunLoopSource> source_;
 };
 
+// Serves a source on a thread of its own run loop until it goes.
+class LoopThread {
+public:
+    explicit LoopThread(std::shared_ptr<plat::RunLoopSource> source) : source_(std::move(source))
+    {
+        thread_ = std::thread([this] {
+            loop_ = plat::RunLoop::Current();
+            loop_->AddSource(source_);
+            started_.Signal();
+            loop_->Run();
+        });
+        started_.Wait();
+    }
+    ~LoopThread()
+    {
+        loop_->RemoveSource(source_);
+        loop_->Stop();
+        thread_.join();
+    }
+
+private:
+    std::shared_ptr<plat::RunLoopSource> source_;
+    plat::Semaphore started_;
+    std::shared_ptr<plat::RunLoop> loop_;
+    std::thread thread_;
+};
+
 // Serves a port on a thread of its own, as the agent's worker does.
 class PortServer {
 public:
@@ -65,28 +95,62 @@ public:
         std::shared_ptr<plat::RunLoopSource> source = port_->CreateRunLoopSource();
         if (counting)
             source = *counting = std::make_shared<CountingSource>(std::move(source));
-        thread_ = std::thread([this, source] {
-            loop_ = plat::RunLoop::Current();
-            loop_->AddSource(source);
-            started_.Signal();
-            loop_->Run();
-        });
-        started_.Wait();
+        loop_.emplace(std::move(source));
     }
-    ~PortServer()
-    {
-        port_->Invalidate();
-        loop_->Stop();
-        thread_.join();
-    }
+    ~PortServer() { port_->Invalidate(); }
     plat::MessagePort& Port() { return *port_; }
 
 private:
     std::unique_ptr<plat::MessagePort> port_;
-    plat::Semaphore started_;
-    std::shared_ptr<plat::RunLoop> loop_;
-    std::thread thread_;
+    std::optional<LoopThread> loop_;
 };
+
+bool IsConnection(int fd)
+{
+    int listening = 0;
+    socklen_t length = sizeof listening;
+    return getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) == 0 && !listening;
+}
+
+// Passes the port's source on to a loop that cannot watch the connections the
+// port holds when it is scheduled, as one whose wait has no room left would.
+class ConnectionRefusingSource final : public plat::RunLoopSource {
+public:
+    explicit ConnectionRefusingSource(std::shared_ptr<plat::RunLoopSource> source) : source_(std::move(source)) {}
+    void Schedule(Watcher& watcher) override
+    {
+        RefusingWatcher& refusing = refusing_.emplace(watcher);
+        source_->Schedule(refusing);
+        refusing.refusesConnections = false;
+    }
+    void Cancel() override { source_->Cancel(); }
+    void Perform(int fd) override { source_->Perform(fd); }
+
+private:
+    class RefusingWatcher final : public Watcher {
+    public:
+        explicit RefusingWatcher(Watcher& loops) : loops_(loops) {}
+        bool Watch(int fd) override { return !(refusesConnections && IsConnection(fd)) && loops_.Watch(fd); }
+        void Unwatch(int fd) override { loops_.Unwatch(fd); }
+        bool refusesConnections = true;
+
+    private:
+        Watcher& loops_;
+    };
+
+    std::shared_ptr<plat::RunLoopSource> source_;
+    std::optional<RefusingWatcher> refusing_;
+};
+
+bool WaitUntil(const std::function<bool()>& condition)
+{
+    for (double waited = 0; waited < kTimeout; waited += 0.01) {
+        if (condition())
+            return true;
+        plat::Thread::SleepForTimeInterval(0.01);
+    }
+    return condition();
+}
 
 plat::MessagePort::Reply Echo(int32_t messageNumber, std::span<const uint8_t> data)
 {
@@ -98,16 +162,26 @@ plat::MessagePort::Reply Echo(int32_t messageNumber, std::span<const uint8_t> da
 // A requester that speaks the socket's packets itself.
 class RawClient {
 public:
-    explicit RawClient(const std::string& path) : fd_(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0))
+    enum class Connecting { Now, Later };
+
+    explicit RawClient(const std::string& path, Connecting connecting = Connecting::Now)
+        : path_(path)
+        , fd_(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0))
+    {
+        timeval timeout {10, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        if (connecting == Connecting::Now)
+            Connect();
+    }
+    ~RawClient() { Close(); }
+    /// Needs no new descriptor: the socket is made with the client.
+    void Connect()
     {
         sockaddr_un address {};
         address.sun_family = AF_UNIX;
-        path.copy(address.sun_path, sizeof address.sun_path - 1);
-        timeval timeout {10, 0};
-        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        path_.copy(address.sun_path, sizeof address.sun_path - 1);
         connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     }
-    ~RawClient() { Close(); }
     bool Connected() const { return connected_; }
     void Send(const Bytes& packet) { ASSERT_EQ(send(fd_, packet.data(), packet.size(), MSG_NOSIGNAL), ssize_t(packet.size())); }
     Bytes Receive()
@@ -133,6 +207,7 @@ public:
     }
 
 private:
+    std::string path_;
     int fd_;
     bool connected_ = false;
 };
@@ -659,6 +734,93 @@ TEST_F(MessagePortTest, HoldsNoMoreConnectionsThanItsCapAndRestsWhileTheOthersWa
         if (counting->performs != performs)
             return int(LoopWokeWithNothingToDo);
         clients[0]->Close();
+        clients[cap]->Send(request);
+        if (clients[cap]->Receive() != EchoReplyPacket(3, "r"))
+            return int(WaitingNotServed);
+        return int(Sound);
+    });
+    EXPECT_EQ(status, Sound);
+}
+
+// A requester that comes while the process has no descriptor free is accepted
+// once one is, whether or not the port holds a connection whose close would
+// wake it; meanwhile the port tries again a few times a second, no more.
+TEST_F(MessagePortTest, RequesterThatCameWhileNoDescriptorWasFreeIsServedOnceOneIs)
+{
+    enum { Sound = 0, HeldNotServed, DescriptorsNotExhausted, RequesterCouldNotConnect, AcceptNotTried, SpunMeanwhile,
+           NotServedOnceFree };
+    const Bytes request = RequestPacket({3, 0, 0, 0}, "r");
+    for (int held : {0, 1}) {
+        const int status = RunInForkedChild([&] {
+            alarm(60); // a child that hangs is killed and the test fails
+            LeaveSpareDescriptors(32);
+            std::shared_ptr<CountingSource> counting;
+            PortServer server(plat::MessagePort::CreateLocal(kName, Echo), &counting);
+            std::vector<std::unique_ptr<RawClient>> heldClients;
+            for (int i = 0; i < held; ++i) {
+                heldClients.push_back(std::make_unique<RawClient>(socketPath_));
+                heldClients.back()->Send(request);
+                if (heldClients.back()->Receive() != EchoReplyPacket(3, "r"))
+                    return int(HeldNotServed);
+            }
+            RawClient requester(socketPath_, RawClient::Connecting::Later);
+            std::vector<int> fillers;
+            for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+                fillers.push_back(fd);
+            if (errno != EMFILE)
+                return int(DescriptorsNotExhausted);
+            const int performsBefore = counting->performs;
+            requester.Connect();
+            if (!requester.Connected())
+                return int(RequesterCouldNotConnect);
+            if (!WaitUntil([&] { return counting->performs > performsBefore; }))
+                return int(AcceptNotTried);
+            const int performs = counting->performs;
+            plat::Thread::SleepForTimeInterval(0.5);
+            if (counting->performs - performs > 4)
+                return int(SpunMeanwhile);
+            for (int fd : fillers)
+                close(fd);
+            requester.Send(request);
+            if (requester.Receive() != EchoReplyPacket(3, "r"))
+                return int(NotServedOnceFree);
+            return int(Sound);
+        });
+        EXPECT_EQ(status, Sound) << held << " connection(s) held";
+    }
+}
+
+// Connections that a loop cannot watch when the port is scheduled on it are
+// closed as every other, so they read as ended, and the room they leave below
+// the cap goes to the requesters that wait.
+TEST_F(MessagePortTest, ConnectionsDroppedWhenScheduledAgainMakeRoomForThoseThatWait)
+{
+    enum { Sound = 0, RequesterCouldNotConnect, HeldConnectionNotServed, DroppedNotEnded, WaitingNotServed };
+    const int status = RunInForkedChild([&] {
+        alarm(60); // a child that hangs is killed and the test fails
+        LeaveSpareDescriptors(48);
+        std::unique_ptr<plat::MessagePort> port = plat::MessagePort::CreateLocal(kName, Echo);
+        std::shared_ptr<plat::RunLoopSource> source = port->CreateRunLoopSource();
+        const size_t cap = plat::MessagePort::MaxConnections();
+        const Bytes request = RequestPacket({3, 0, 0, 0}, "r");
+        std::vector<std::unique_ptr<RawClient>> clients;
+        {
+            LoopThread first(source);
+            for (size_t i = 0; i <= cap; ++i) {
+                clients.push_back(std::make_unique<RawClient>(socketPath_));
+                if (!clients.back()->Connected())
+                    return int(RequesterCouldNotConnect);
+            }
+            for (size_t i = 0; i < cap; ++i) {
+                clients[i]->Send(request);
+                if (clients[i]->Receive() != EchoReplyPacket(3, "r"))
+                    return int(HeldConnectionNotServed);
+            }
+        }
+        clients[0]->Send(request); // left unread when its connection is dropped
+        LoopThread second(std::make_shared<ConnectionRefusingSource>(source));
+        if (clients[0]->ReceiveOutcome() != "end of file")
+            return int(DroppedNotEnded);
         clients[cap]->Send(request);
         if (clients[cap]->Receive() != EchoReplyPacket(3, "r"))
             return int(WaitingNotServed);

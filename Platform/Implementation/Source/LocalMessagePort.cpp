@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <sys/uio.h>
 #include <sys/un.h>
 
@@ -18,6 +19,9 @@ namespace plat {
 namespace {
 
 constexpr size_t kMaxPacketSize = wire::kMessageNumberSize + MessagePort::kMaxMessageSize;
+// Out of descriptors, accepting is tried again this long after: four wake-ups
+// a second at most, and a requester waits no longer once one is free.
+constexpr long kAcceptRetryNanoseconds = 250'000'000;
 
 std::optional<sockaddr_un> SocketAddress(const std::string& path)
 {
@@ -87,7 +91,7 @@ std::shared_ptr<LocalMessagePort> LocalMessagePort::Create(const std::string& so
                                                            MessagePort::Callback callback)
 {
     auto port = std::make_shared<LocalMessagePort>(std::move(callback), socketPath);
-    if (!port->Lock() || !port->Listen(socketMode))
+    if (!port->Lock() || !port->MakeRetryTimer() || !port->Listen(socketMode))
         return nullptr;
     return port;
 }
@@ -114,6 +118,13 @@ bool LocalMessagePort::Lock()
     return lock_.IsValid() && flock(lock_.Get(), LOCK_EX | LOCK_NB) == 0;
 }
 
+// Made with the port: once out of descriptors, none is left to make it.
+bool LocalMessagePort::MakeRetryTimer()
+{
+    retryTimer_.Reset(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK));
+    return retryTimer_.IsValid();
+}
+
 bool LocalMessagePort::Listen(mode_t socketMode)
 {
     std::optional<sockaddr_un> address = SocketAddress(socketPath_);
@@ -133,28 +144,36 @@ bool LocalMessagePort::Listen(mode_t socketMode)
     return listen(listener_.Get(), SOMAXCONN) == 0;
 }
 
-// Whatever the port has open is watched; a connection that cannot be is closed.
+// Whatever the port has open is watched; a connection that cannot be is
+// closed, and the room it leaves is used to accept.
 void LocalMessagePort::Schedule(Watcher& watcher)
 {
     std::lock_guard lock(mutex_);
     watcher_ = &watcher;
-    if (listener_.IsValid() && !acceptingPaused_)
-        watcher.Watch(listener_.Get());
+    if (!listener_.IsValid())
+        return;
+    watcher.Watch(retryTimer_.Get());
     for (auto connection = connections_.begin(); connection != connections_.end();) {
         if (watcher.Watch(*connection)) {
             ++connection;
             continue;
         }
-        close(*connection);
+        CloseAsEndOfFile(*connection);
         connection = connections_.erase(connection);
     }
+    if (acceptingPaused_)
+        ResumeAcceptingLocked();
+    else
+        watcher.Watch(listener_.Get());
 }
 
 void LocalMessagePort::Cancel()
 {
     std::lock_guard lock(mutex_);
-    if (listener_.IsValid())
+    if (listener_.IsValid()) {
         UnwatchLocked(listener_.Get());
+        UnwatchLocked(retryTimer_.Get());
+    }
     for (int connection : connections_)
         UnwatchLocked(connection);
     watcher_ = nullptr;
@@ -169,6 +188,10 @@ void LocalMessagePort::Perform(int fd)
             return;
         if (fd == listener_.Get()) {
             AcceptOneLocked();
+            return;
+        }
+        if (fd == retryTimer_.Get()) {
+            RetryAcceptingLocked();
             return;
         }
         // A readiness seen before the connection was closed.
@@ -194,9 +217,13 @@ void LocalMessagePort::AcceptOneLocked()
         return;
     UniqueFd connection(accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (!connection.IsValid()) {
-        // The listener stays readable: watched, it would wake the loop at once, again and again.
-        if (errno == EMFILE || errno == ENFILE)
+        // The listener stays readable: watched, it would wake the loop at once,
+        // again and again. Unwatched, it needs the timer: the port may hold no
+        // connection whose close would watch it again.
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
             PauseAcceptingLocked();
+            RetryAcceptingLaterLocked();
+        }
         return;
     }
     // A process of another user gets no answer: its connection is closed unread.
@@ -220,11 +247,27 @@ void LocalMessagePort::PauseAcceptingLocked()
 
 void LocalMessagePort::ResumeAcceptingLocked()
 {
-    if (!acceptingPaused_ || !listener_.IsValid())
+    if (!acceptingPaused_ || !listener_.IsValid() || connections_.size() >= maxConnections_)
         return;
     acceptingPaused_ = false;
     if (watcher_)
         watcher_->Watch(listener_.Get());
+}
+
+void LocalMessagePort::RetryAcceptingLaterLocked()
+{
+    const itimerspec once {{0, 0}, {0, kAcceptRetryNanoseconds}};
+    timerfd_settime(retryTimer_.Get(), 0, &once, nullptr);
+}
+
+// Tried at once, not left to the listener's next wake-up: while still out of
+// descriptors, each try costs the loop one wake-up.
+void LocalMessagePort::RetryAcceptingLocked()
+{
+    uint64_t expirations;
+    [[maybe_unused]] ssize_t read = ::read(retryTimer_.Get(), &expirations, sizeof expirations);
+    ResumeAcceptingLocked();
+    AcceptOneLocked();
 }
 
 // The next request of `connection`, or nothing when there is none to answer:
@@ -304,6 +347,7 @@ void LocalMessagePort::Invalidate()
     RemoveSocketFileLocked();
     if (listener_.IsValid()) {
         UnwatchLocked(listener_.Get());
+        UnwatchLocked(retryTimer_.Get());
         CloseWaitingConnectionsLocked();
     }
     for (int connection : connections_) {
@@ -316,6 +360,7 @@ void LocalMessagePort::Invalidate()
     }
     connections_.clear();
     listener_.Reset();
+    retryTimer_.Reset();
     lock_.Reset();
 }
 
