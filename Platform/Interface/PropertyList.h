@@ -55,7 +55,8 @@ public:
     /// least a byte, so no other list comes near that bound.
     static std::optional<PropertyDictionary> DictionaryFromBytes(std::span<const uint8_t> bytes);
     /// The property list in the file at `path` when its root is a dictionary;
-    /// nothing when the file is missing, unreadable, too large or malformed.
+    /// nothing when the file is missing, no regular file, fails to be read,
+    /// reads on past kMaxFileSize (whatever size it reports) or is malformed.
     static std::optional<PropertyDictionary> ReadDictionary(const std::string& path);
 };
 

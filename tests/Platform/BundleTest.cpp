@@ -48,6 +48,10 @@ TEST_F(BundleTest, FindsResourcesAndInfoStrings)
     EXPECT_FALSE(bundle.InfoString("Count"));
     EXPECT_FALSE(bundle.InfoString("NSHumanReadableCopyright"));
     EXPECT_FALSE(plat::Bundle("/nonexistent").InfoString("CFBundleVersion"));
+    // One that cannot be read is as one that is missing.
+    std::filesystem::remove(files.BundleFolder() + "/Info.plist");
+    std::filesystem::create_symlink("/proc/self/mem", files.BundleFolder() + "/Info.plist");
+    EXPECT_FALSE(bundle.InfoString("CFBundleVersion"));
 }
 
 TEST_F(BundleTest, ChoosesTheStringTableByThePreferredLanguages)

@@ -42,6 +42,11 @@ HostilePropertyList List(std::string name, bool readable, std::function<std::str
     return {std::move(name), readable, std::move(makeBytes), {}};
 }
 
+HostilePropertyList Link(std::string name, std::string target)
+{
+    return {std::move(name), false, nullptr, std::move(target)};
+}
+
 std::vector<HostilePropertyList> Make()
 {
     return {
@@ -64,6 +69,10 @@ std::vector<HostilePropertyList> Make()
         List("BinaryNestedToTheLimit", true, [] { return Text(NestedBinaryPropertyList(kMaxNesting - 1)); }),
         List("XmlNestedPastTheLimit", false, [] { return NestedXmlPropertyList(kMaxNesting); }),
         List("BinaryNestedPastTheLimit", false, [] { return Text(NestedBinaryPropertyList(kMaxNesting)); }),
+        // A damaged disk: the read fails. And a file that says it is empty
+        // but reads on far past the size bound.
+        Link("FileWhoseReadFails", "/proc/self/mem"),
+        Link("FileThatReadsOnPastItsSize", "/proc/self/pagemap"),
     };
 }
 
