@@ -69,6 +69,9 @@ std::vector<HostilePropertyList> Make()
         List("BinaryNestedToTheLimit", true, [] { return Text(NestedBinaryPropertyList(kMaxNesting - 1)); }),
         List("XmlNestedPastTheLimit", false, [] { return NestedXmlPropertyList(kMaxNesting); }),
         List("BinaryNestedPastTheLimit", false, [] { return Text(NestedBinaryPropertyList(kMaxNesting)); }),
+        // Reference lists that each run on over all deeper ones: a walk that
+        // kept each list would hold gigabytes.
+        List("BinaryOverlappingContainers", false, [] { return Text(OverlappingContainersBinaryPropertyList()); }),
         // A damaged disk: the read fails. And a file that says it is empty
         // but reads on far past the size bound.
         Link("FileWhoseReadFails", "/proc/self/mem"),

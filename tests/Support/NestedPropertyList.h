@@ -17,3 +17,8 @@ std::vector<uint8_t> NestedBinaryPropertyList(size_t depth);
 /// with a copy for every reference, has exactly `values` values (at least 7),
 /// dictionary keys counted, from a file of a few hundred bytes.
 std::vector<uint8_t> SharedArraysBinaryPropertyList(uint64_t values);
+/// 8000 arrays, each inside the last, whose reference lists overlap: each
+/// runs on over the headers of all deeper arrays to one tail of a million
+/// references, in 2.3 MB. A reader that keeps each list it walks holds
+/// gigabytes.
+std::vector<uint8_t> OverlappingContainersBinaryPropertyList();

@@ -123,8 +123,11 @@ std::optional<PropertyValue> PropertyDictionary::Find(const std::string& key) co
 
 std::optional<PropertyDictionary> PropertyList::DictionaryFromBytes(std::span<const uint8_t> bytes)
 {
-    if (bytes.empty() || bytes.size() > kMaxFileSize
-        || !PropertyListLimits::IsWithinLimits(bytes, kMaxNesting, static_cast<uint32_t>(bytes.size())))
+    if (bytes.empty() || bytes.size() > kMaxFileSize)
+        return std::nullopt;
+    const PropertyListLimits::Bounds bounds {static_cast<uint16_t>(kMaxNesting),
+                                             static_cast<uint32_t>(bytes.size()), UINT32_MAX};
+    if (!PropertyListLimits::IsWithinLimits(bytes, bounds))
         return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(reinterpret_cast<const char*>(bytes.data()),
