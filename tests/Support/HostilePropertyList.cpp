@@ -12,6 +12,13 @@ namespace {
 
 constexpr size_t kDeep = 300000;
 constexpr size_t kMaxNesting = plat::PropertyList::kMaxNesting;
+// The root dictionary, its three keys, its two plain values and the array
+// that holds the hostile values.
+constexpr size_t kValuesBeside = 7;
+constexpr size_t kMaxValues = plat::PropertyList::kMaxValues;
+// Beside the shared string, the keys and "Beenden" hold 27 bytes of text.
+constexpr size_t kSharedStringLength = 4096;
+static_assert(plat::PropertyList::kMaxTextBytes == kSharedStringLength * kSharedStringLength);
 
 std::string Text(const std::vector<uint8_t>& bytes)
 {
@@ -72,6 +79,24 @@ std::vector<HostilePropertyList> Make()
         // Reference lists that each run on over all deeper ones: a walk that
         // kept each list would hold gigabytes.
         List("BinaryOverlappingContainers", false, [] { return Text(OverlappingContainersBinaryPropertyList()); }),
+        // A string copied for each reference: the text bound, and a gigabyte
+        // of copies from 64 KB.
+        List("BinarySharedStringToTheTextBound", true,
+             [] { return Text(SharedStringBinaryPropertyList(kSharedStringLength, kSharedStringLength - 1)); }),
+        List("BinarySharedStringPastTheTextBound", false,
+             [] { return Text(SharedStringBinaryPropertyList(kSharedStringLength, kSharedStringLength)); }),
+        List("BinarySharedStringOfAGigabyte", false, [] { return Text(SharedStringBinaryPropertyList(32000, 32000)); }),
+        // Values that cost a byte or a few each in the file and a hundred in
+        // the tree: the value bound in both forms, and a file full of them.
+        List("BinaryManyReferencesToTheValueBound", true,
+             [] { return Text(ManyReferencesBinaryPropertyList(kMaxValues - kValuesBeside)); }),
+        List("BinaryManyReferencesPastTheValueBound", false,
+             [] { return Text(ManyReferencesBinaryPropertyList(kMaxValues - kValuesBeside + 1)); }),
+        List("XmlManyValuesToTheValueBound", true, [] { return ManyValuesXmlPropertyList(kMaxValues - kValuesBeside); }),
+        List("XmlManyValuesPastTheValueBound", false,
+             [] { return ManyValuesXmlPropertyList(kMaxValues - kValuesBeside + 1); }),
+        List("BinaryManyReferencesFillingTheFile", false,
+             [] { return Text(ManyReferencesBinaryPropertyList(plat::PropertyList::kMaxFileSize - 200)); }),
         // A damaged disk: the read fails. And a file that says it is empty
         // but reads on far past the size bound.
         Link("FileWhoseReadFails", "/proc/self/mem"),

@@ -7,9 +7,10 @@
 namespace {
 
 // The root dictionary beside the hostile value that `deep` adds.
-std::vector<uint8_t> BinaryBeside(const std::function<BinaryPropertyListWriter::Object(BinaryPropertyListWriter&)>& deep)
+std::vector<uint8_t> BinaryBeside(const std::function<BinaryPropertyListWriter::Object(BinaryPropertyListWriter&)>& deep,
+                                  size_t referenceSize = 4)
 {
-    BinaryPropertyListWriter writer;
+    BinaryPropertyListWriter writer(referenceSize);
     const auto value = deep(writer);
     const auto root = writer.AddDictionary({
         {writer.AddString("writeLogFile"), writer.AddTrue()},
@@ -69,6 +70,35 @@ std::vector<uint8_t> NestedBinaryPropertyList(size_t depth)
 std::vector<uint8_t> SharedArraysBinaryPropertyList(uint64_t values)
 {
     return BinaryBeside([values](BinaryPropertyListWriter& writer) { return SharedArrays(writer, values - 6); });
+}
+
+std::vector<uint8_t> SharedStringBinaryPropertyList(size_t references, size_t length)
+{
+    return BinaryBeside(
+        [&](BinaryPropertyListWriter& writer) {
+            return writer.AddArray(writer.AddString(std::string(length, 'x')), references);
+        },
+        1);
+}
+
+std::vector<uint8_t> ManyReferencesBinaryPropertyList(size_t references)
+{
+    return BinaryBeside(
+        [&](BinaryPropertyListWriter& writer) {
+            return writer.AddArray(writer.AddTrue(), references);
+        },
+        1);
+}
+
+std::string ManyValuesXmlPropertyList(size_t values)
+{
+    std::string text = NestedXmlPropertyList(0);
+    std::string many = "<array>";
+    many.reserve(values * 7 + 20);
+    for (size_t i = 0; i < values; ++i)
+        many += "<true/>";
+    many += "</array>";
+    return text.insert(text.find("</dict>"), many);
 }
 
 // Two-byte references, and a six-byte header for every array (its marker,

@@ -16,7 +16,8 @@
 namespace plat {
 namespace {
 
-static_assert(PropertyList::kMaxNesting < UINT16_MAX && PropertyList::kMaxFileSize < UINT32_MAX,
+static_assert(PropertyList::kMaxNesting < UINT16_MAX && PropertyList::kMaxFileSize < UINT32_MAX
+                  && PropertyList::kMaxValues < UINT32_MAX && PropertyList::kMaxTextBytes < UINT32_MAX,
               "the limits fit the sizes that PropertyListLimits keeps");
 
 // The whole file, or nothing when it is no regular file, a read fails (a
@@ -126,7 +127,8 @@ std::optional<PropertyDictionary> PropertyList::DictionaryFromBytes(std::span<co
     if (bytes.empty() || bytes.size() > kMaxFileSize)
         return std::nullopt;
     const PropertyListLimits::Bounds bounds {static_cast<uint16_t>(kMaxNesting),
-                                             static_cast<uint32_t>(bytes.size()), UINT32_MAX};
+                                             static_cast<uint32_t>(std::min(bytes.size(), kMaxValues)),
+                                             static_cast<uint32_t>(kMaxTextBytes)};
     if (!PropertyListLimits::IsWithinLimits(bytes, bounds))
         return std::nullopt;
     plist_t root = nullptr;
