@@ -1,5 +1,7 @@
 #include "BinaryPropertyListWriter.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr size_t kOffsetSize = 4;
@@ -40,11 +42,17 @@ BinaryPropertyListWriter::Object BinaryPropertyListWriter::AddArray(const std::v
     return object;
 }
 
+// The first reference, then copies of what is there, doubling: millions of
+// references take no time in a debug build either.
 BinaryPropertyListWriter::Object BinaryPropertyListWriter::AddArray(Object member, uint64_t count)
 {
     Object object = Begin(0xA, count);
-    for (uint64_t i = 0; i < count; ++i)
-        AppendReference(member);
+    const size_t start = bytes_.size();
+    const size_t total = count * referenceSize_;
+    AppendReference(member);
+    bytes_.resize(start + total);
+    for (size_t filled = referenceSize_; filled < total; filled *= 2)
+        std::copy_n(bytes_.begin() + start, std::min(filled, total - filled), bytes_.begin() + start + filled);
     return object;
 }
 

@@ -2,6 +2,7 @@
 
 #include "BinaryPropertyListWriter.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -90,13 +91,23 @@ std::vector<uint8_t> ManyReferencesBinaryPropertyList(size_t references)
         1);
 }
 
+// In arrays of at most a thousand values: libplist appends to an array one
+// value at a time, which costs time quadratic in its length where realloc
+// always copies, as under the sanitizers.
 std::string ManyValuesXmlPropertyList(size_t values)
 {
+    constexpr size_t kGroup = 1000;
     std::string text = NestedXmlPropertyList(0);
     std::string many = "<array>";
-    many.reserve(values * 7 + 20);
-    for (size_t i = 0; i < values; ++i)
-        many += "<true/>";
+    many.reserve(values * 7 + values / kGroup * 15 + 20);
+    for (size_t left = values; left > 0;) {
+        const size_t group = std::min(left, kGroup);
+        many += "<array>";
+        for (size_t i = 1; i < group; ++i)
+            many += "<true/>";
+        many += "</array>";
+        left -= group;
+    }
     many += "</array>";
     return text.insert(text.find("</dict>"), many);
 }

@@ -22,7 +22,7 @@ std::vector<uint8_t> SharedArraysBinaryPropertyList(uint64_t values);
 std::vector<uint8_t> SharedStringBinaryPropertyList(size_t references, size_t length);
 /// An array of `references` one-byte references to one boolean.
 std::vector<uint8_t> ManyReferencesBinaryPropertyList(size_t references);
-/// An array of `values` booleans.
+/// An array of arrays of booleans, `values` values in all.
 std::string ManyValuesXmlPropertyList(size_t values);
 /// 8000 arrays, each inside the last, whose reference lists overlap: each
 /// runs on over the headers of all deeper arrays to one tail of a million
