@@ -5,6 +5,7 @@
 #include "NestedPropertyList.h"
 #include "FileSystemRoot.h"
 #include "ForkedChild.h"
+#include "MemoryLimitedChild.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -167,13 +168,18 @@ TEST(PreferenceFile, HostileNestingLeavesTheDefaults)
 
 class HostilePreferenceFile : public testing::TestWithParam<HostilePropertyList> {};
 
-TEST_P(HostilePreferenceFile, IsReadWholeOrLeavesTheDefaults)
+TEST_P(HostilePreferenceFile, IsReadWholeOrLeavesTheDefaultsWithinTheMemoryBudget)
 {
     const HostilePropertyList& list = GetParam();
     ScratchFolder folder;
     std::string path = folder.Join("hostile.plist");
-    WriteFile(path, list.bytes);
-    EXPECT_EQ(LoadInChild(path), Encode(list.readable ? Switches { true, true } : kDefaults));
+    list.PlaceAt(path);
+    EXPECT_EQ(RunInMemoryLimitedChild(kPropertyListMemoryBudget,
+                                      [&] {
+                                          MACC_Config::Load(path.c_str());
+                                          return CurrentSwitches();
+                                      }),
+              Encode(list.readable ? Switches { true, true } : kDefaults));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, HostilePreferenceFile, testing::ValuesIn(HostilePropertyList::All()),

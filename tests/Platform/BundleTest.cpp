@@ -1,11 +1,13 @@
 #include "Bundle.h"
 
 #include "HostilePropertyList.h"
+#include "MemoryLimitedChild.h"
 #include "NestedPropertyList.h"
 #include "TranslationTestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,10 @@ TEST_F(BundleTest, FindsResourcesAndInfoStrings)
     EXPECT_FALSE(bundle.InfoString("Count"));
     EXPECT_FALSE(bundle.InfoString("NSHumanReadableCopyright"));
     EXPECT_FALSE(plat::Bundle("/nonexistent").InfoString("CFBundleVersion"));
+    // One that cannot be read is as one that is missing.
+    std::filesystem::remove(files.BundleFolder() + "/Info.plist");
+    std::filesystem::create_symlink("/proc/self/mem", files.BundleFolder() + "/Info.plist");
+    EXPECT_FALSE(bundle.InfoString("CFBundleVersion"));
 }
 
 TEST_F(BundleTest, ChoosesTheStringTableByThePreferredLanguages)
@@ -101,15 +107,20 @@ TEST_F(BundleTest, AStringTableNestedTooDeeplyIsPassedOver)
 
 class HostileStringTable : public testing::TestWithParam<HostilePropertyList> {};
 
-TEST_P(HostileStringTable, IsReadWholeOrPassedOver)
+TEST_P(HostileStringTable, IsReadWholeOrPassedOverWithinTheMemoryBudget)
 {
     const HostilePropertyList& list = GetParam();
     TranslationTestFiles files;
     plat::Bundle bundle { files.BundleFolder() };
     ScopedLocaleEnvironment environment("", "de_DE.UTF-8");
     files.AddStringTable("en", { { "Quit", "Quit (en)" } });
-    TranslationTestFiles::WriteFile(files.BundleFolder() + "/de.lproj/Localizable.strings", list.bytes);
-    EXPECT_EQ(bundle.LocalizedString("Quit"), list.readable ? "Beenden" : "Quit (en)");
+    std::filesystem::create_directories(files.BundleFolder() + "/de.lproj");
+    list.PlaceAt(files.BundleFolder() + "/de.lproj/Localizable.strings");
+    const int status = RunInMemoryLimitedChild(kPropertyListMemoryBudget, [&] {
+        const std::string text = bundle.LocalizedString("Quit");
+        return text == "Beenden" ? 1 : (text == "Quit (en)" ? 0 : 2);
+    });
+    EXPECT_EQ(status, list.readable ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, HostileStringTable, testing::ValuesIn(HostilePropertyList::All()),

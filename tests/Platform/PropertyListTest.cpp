@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "HostilePropertyList.h"
+#include "MemoryLimitedChild.h"
 #include "NestedPropertyList.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -98,17 +100,32 @@ TEST(PropertyList, NestingDeeperThanTheLimitGivesNothingWithoutExhaustingTheStac
     }
 }
 
-TEST(PropertyList, HostileListsAreReadWholeOrNotAtAll)
+// 1: read, and "Quit" is there; 0: not read.
+int Outcome(const std::optional<plat::PropertyDictionary>& dict)
 {
-    for (const HostilePropertyList& list : HostilePropertyList::All()) {
-        auto dict = plat::PropertyList::DictionaryFromBytes(
-            std::span(reinterpret_cast<const uint8_t*>(list.bytes.data()), list.bytes.size()));
-        EXPECT_EQ(dict.has_value(), list.readable) << list.name;
-        if (dict) {
-            EXPECT_EQ(*dict->Find("Quit")->String(), "Beenden") << list.name;
-        }
-    }
+    if (!dict)
+        return 0;
+    auto quit = dict->Find("Quit");
+    return quit && quit->String() && *quit->String() == "Beenden" ? 1 : 2;
 }
+
+class HostileList : public testing::TestWithParam<HostilePropertyList> {};
+
+// From its bytes, or from its file when it is a link.
+TEST_P(HostileList, IsReadWholeOrNotAtAllWithinTheMemoryBudget)
+{
+    const HostilePropertyList& list = GetParam();
+    ScratchFolder folder;
+    const std::string path = folder.Join("hostile.plist");
+    const std::optional<std::string> bytes = list.PlaceAt(path);
+    const int status = RunInMemoryLimitedChild(kPropertyListMemoryBudget, [&] {
+        return Outcome(bytes ? Parse(*bytes) : plat::PropertyList::ReadDictionary(path));
+    });
+    EXPECT_EQ(status, list.readable ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, HostileList, testing::ValuesIn(HostilePropertyList::All()),
+                         [](const auto& info) { return info.param.name; });
 
 // The nesting check splits XML where libplist does, so markup that libplist
 // takes in its stride still reads as before.

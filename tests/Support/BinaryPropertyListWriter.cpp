@@ -1,8 +1,10 @@
 #include "BinaryPropertyListWriter.h"
 
+#include <algorithm>
+
 namespace {
 
-constexpr size_t kSize = 4; // of every reference and offset
+constexpr size_t kOffsetSize = 4;
 
 void AppendBigEndian(std::vector<uint8_t>& bytes, uint64_t value, size_t size)
 {
@@ -12,8 +14,9 @@ void AppendBigEndian(std::vector<uint8_t>& bytes, uint64_t value, size_t size)
 
 } // namespace
 
-BinaryPropertyListWriter::BinaryPropertyListWriter()
-    : bytes_ {'b', 'p', 'l', 'i', 's', 't', '0', '0'}
+BinaryPropertyListWriter::BinaryPropertyListWriter(size_t referenceSize)
+    : referenceSize_(referenceSize)
+    , bytes_ {'b', 'p', 'l', 'i', 's', 't', '0', '0'}
 {
 }
 
@@ -39,6 +42,20 @@ BinaryPropertyListWriter::Object BinaryPropertyListWriter::AddArray(const std::v
     return object;
 }
 
+// The first reference, then copies of what is there, doubling: millions of
+// references take no time in a debug build either.
+BinaryPropertyListWriter::Object BinaryPropertyListWriter::AddArray(Object member, uint64_t count)
+{
+    Object object = Begin(0xA, count);
+    const size_t start = bytes_.size();
+    const size_t total = count * referenceSize_;
+    AppendReference(member);
+    bytes_.resize(start + total);
+    for (size_t filled = referenceSize_; filled < total; filled *= 2)
+        std::copy_n(bytes_.begin() + start, std::min(filled, total - filled), bytes_.begin() + start + filled);
+    return object;
+}
+
 BinaryPropertyListWriter::Object
 BinaryPropertyListWriter::AddDictionary(const std::vector<std::pair<Object, Object>>& entries)
 {
@@ -55,10 +72,10 @@ std::vector<uint8_t> BinaryPropertyListWriter::Bytes(Object root) const
     std::vector<uint8_t> bytes = bytes_;
     const uint64_t offsetTable = bytes.size();
     for (uint64_t offset : offsets_)
-        AppendBigEndian(bytes, offset, kSize);
+        AppendBigEndian(bytes, offset, kOffsetSize);
     bytes.insert(bytes.end(), 6, 0);
-    bytes.push_back(kSize);
-    bytes.push_back(kSize);
+    bytes.push_back(kOffsetSize);
+    bytes.push_back(static_cast<uint8_t>(referenceSize_));
     AppendBigEndian(bytes, offsets_.size(), 8);
     AppendBigEndian(bytes, root, 8);
     AppendBigEndian(bytes, offsetTable, 8);
@@ -82,5 +99,5 @@ BinaryPropertyListWriter::Object BinaryPropertyListWriter::Begin(uint8_t kind, u
 
 void BinaryPropertyListWriter::AppendReference(Object object)
 {
-    AppendBigEndian(bytes_, object, kSize);
+    AppendBigEndian(bytes_, object, referenceSize_);
 }

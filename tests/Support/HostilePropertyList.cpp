@@ -3,10 +3,22 @@
 #include "NestedPropertyList.h"
 #include "PropertyList.h"
 
+#include <fstream>
+#include <stdexcept>
+
+#include <unistd.h>
+
 namespace {
 
 constexpr size_t kDeep = 300000;
 constexpr size_t kMaxNesting = plat::PropertyList::kMaxNesting;
+// The root dictionary, its three keys, its two plain values and the array
+// that holds the hostile values.
+constexpr size_t kValuesBeside = 7;
+constexpr size_t kMaxValues = plat::PropertyList::kMaxValues;
+// Beside the shared string, the keys and "Beenden" hold 27 bytes of text.
+constexpr size_t kSharedStringLength = 4096;
+static_assert(plat::PropertyList::kMaxTextBytes == kSharedStringLength * kSharedStringLength);
 
 std::string Text(const std::vector<uint8_t>& bytes)
 {
@@ -32,30 +44,79 @@ std::string XmlClosed(std::string text, size_t depth)
     return text + "</dict></plist>\n";
 }
 
+HostilePropertyList List(std::string name, bool readable, std::function<std::string()> makeBytes)
+{
+    return {std::move(name), readable, std::move(makeBytes), {}};
+}
+
+HostilePropertyList Link(std::string name, std::string target)
+{
+    return {std::move(name), false, nullptr, std::move(target)};
+}
+
 std::vector<HostilePropertyList> Make()
 {
     return {
         // A single quote is no quote to libplist: the tag ends at its '>', and
         // a scanner that waits for the quote's end sees a tag that never ends.
-        {"XmlTagLeftOpenByASingleQuote", XmlOpenedDeep("<array x='>", kDeep), false},
-        {"XmlSingleQuoteInATag", XmlClosed(XmlOpenedDeep("<array x='>", kDeep), kDeep + 1), false},
+        List("XmlTagLeftOpenByASingleQuote", false, [] { return XmlOpenedDeep("<array x='>", kDeep); }),
+        List("XmlSingleQuoteInATag", false, [] { return XmlClosed(XmlOpenedDeep("<array x='>", kDeep), kDeep + 1); }),
         // A processing instruction or a document type ends at its own end,
         // not at a '>' inside double quotes: no comment starts in between.
-        {"XmlQuotedEndInAProcessingInstruction", "<?x > \"<!--\" ?>" + NestedXmlPropertyList(kDeep), false},
-        {"XmlQuotedEndInADocumentType", "<!DOCTYPE plist \"a>\" <!-- >" + NestedXmlPropertyList(kDeep), false},
+        List("XmlQuotedEndInAProcessingInstruction", false,
+             [] { return "<?x > \"<!--\" ?>" + NestedXmlPropertyList(kDeep); }),
+        List("XmlQuotedEndInADocumentType", false,
+             [] { return "<!DOCTYPE plist \"a>\" <!-- >" + NestedXmlPropertyList(kDeep); }),
         // A few hundred bytes that would make millions of values, and a
         // sharing list that makes fewer values than it has bytes.
-        {"BinarySharedArraysFarBeyondTheFilesSize", Text(SharedArraysBinaryPropertyList(1 << 23)), false},
-        {"BinarySharedArraysWithinTheFilesSize", Text(SharedArraysBinaryPropertyList(60)), true},
+        List("BinarySharedArraysFarBeyondTheFilesSize", false, [] { return Text(SharedArraysBinaryPropertyList(1 << 23)); }),
+        List("BinarySharedArraysWithinTheFilesSize", true, [] { return Text(SharedArraysBinaryPropertyList(60)); }),
         // The deepest array at the limit's level, then one below it.
-        {"XmlNestedToTheLimit", NestedXmlPropertyList(kMaxNesting - 1), true},
-        {"BinaryNestedToTheLimit", Text(NestedBinaryPropertyList(kMaxNesting - 1)), true},
-        {"XmlNestedPastTheLimit", NestedXmlPropertyList(kMaxNesting), false},
-        {"BinaryNestedPastTheLimit", Text(NestedBinaryPropertyList(kMaxNesting)), false},
+        List("XmlNestedToTheLimit", true, [] { return NestedXmlPropertyList(kMaxNesting - 1); }),
+        List("BinaryNestedToTheLimit", true, [] { return Text(NestedBinaryPropertyList(kMaxNesting - 1)); }),
+        List("XmlNestedPastTheLimit", false, [] { return NestedXmlPropertyList(kMaxNesting); }),
+        List("BinaryNestedPastTheLimit", false, [] { return Text(NestedBinaryPropertyList(kMaxNesting)); }),
+        // Reference lists that each run on over all deeper ones: a walk that
+        // kept each list would hold gigabytes.
+        List("BinaryOverlappingContainers", false, [] { return Text(OverlappingContainersBinaryPropertyList()); }),
+        // A string copied for each reference: the text bound, and a gigabyte
+        // of copies from 64 KB.
+        List("BinarySharedStringToTheTextBound", true,
+             [] { return Text(SharedStringBinaryPropertyList(kSharedStringLength, kSharedStringLength - 1)); }),
+        List("BinarySharedStringPastTheTextBound", false,
+             [] { return Text(SharedStringBinaryPropertyList(kSharedStringLength, kSharedStringLength)); }),
+        List("BinarySharedStringOfAGigabyte", false, [] { return Text(SharedStringBinaryPropertyList(32000, 32000)); }),
+        // Values that cost a byte or a few each in the file and a hundred in
+        // the tree: the value bound in both forms, and a file full of them.
+        List("BinaryManyReferencesToTheValueBound", true,
+             [] { return Text(ManyReferencesBinaryPropertyList(kMaxValues - kValuesBeside)); }),
+        List("BinaryManyReferencesPastTheValueBound", false,
+             [] { return Text(ManyReferencesBinaryPropertyList(kMaxValues - kValuesBeside + 1)); }),
+        List("XmlManyValuesToTheValueBound", true, [] { return ManyValuesXmlPropertyList(kMaxValues - kValuesBeside); }),
+        List("XmlManyValuesPastTheValueBound", false,
+             [] { return ManyValuesXmlPropertyList(kMaxValues - kValuesBeside + 1); }),
+        List("BinaryManyReferencesFillingTheFile", false,
+             [] { return Text(ManyReferencesBinaryPropertyList(plat::PropertyList::kMaxFileSize - 200)); }),
+        // A damaged disk: the read fails. And a file that says it is empty
+        // but reads on far past the size bound.
+        Link("FileWhoseReadFails", "/proc/self/mem"),
+        Link("FileThatReadsOnPastItsSize", "/proc/self/pagemap"),
     };
 }
 
 } // namespace
+
+std::optional<std::string> HostilePropertyList::PlaceAt(const std::string& path) const
+{
+    if (!makeBytes) {
+        if (symlink(linkTarget.c_str(), path.c_str()) != 0)
+            throw std::runtime_error("cannot link " + path);
+        return std::nullopt;
+    }
+    std::string bytes = makeBytes();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return bytes;
+}
 
 const std::vector<HostilePropertyList>& HostilePropertyList::All()
 {

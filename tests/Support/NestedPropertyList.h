@@ -17,3 +17,15 @@ std::vector<uint8_t> NestedBinaryPropertyList(size_t depth);
 /// with a copy for every reference, has exactly `values` values (at least 7),
 /// dictionary keys counted, from a file of a few hundred bytes.
 std::vector<uint8_t> SharedArraysBinaryPropertyList(uint64_t values);
+/// One string of `length` bytes that an array refers to `references` times:
+/// libplist copies it for every reference.
+std::vector<uint8_t> SharedStringBinaryPropertyList(size_t references, size_t length);
+/// An array of `references` one-byte references to one boolean.
+std::vector<uint8_t> ManyReferencesBinaryPropertyList(size_t references);
+/// An array of arrays of booleans, `values` values in all.
+std::string ManyValuesXmlPropertyList(size_t values);
+/// 8000 arrays, each inside the last, whose reference lists overlap: each
+/// runs on over the headers of all deeper arrays to one tail of a million
+/// references, in 2.3 MB. A reader that keeps each list it walks holds
+/// gigabytes.
+std::vector<uint8_t> OverlappingContainersBinaryPropertyList();

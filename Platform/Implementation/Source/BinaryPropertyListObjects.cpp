@@ -8,6 +8,9 @@ namespace {
 constexpr std::string_view kBinaryMagic = "bplist00";
 constexpr size_t kTrailerSize = 32;
 
+// The largest UTF-8 form of one UTF-16 unit.
+constexpr uint64_t kUtf8BytesPerUnit = 3;
+
 uint64_t ReadBigEndian(std::span<const uint8_t> bytes)
 {
     uint64_t value = 0;
@@ -38,6 +41,11 @@ std::optional<BinaryPropertyListObjects> BinaryPropertyListObjects::Open(std::sp
     return objects;
 }
 
+uint64_t BinaryPropertyListObjects::ObjectBytes() const
+{
+    return objectsEnd_ - kBinaryMagic.size();
+}
+
 std::optional<uint64_t> BinaryPropertyListObjects::Offset(uint64_t index) const
 {
     uint64_t offset = ReadBigEndian(bytes_.subspan(offsetTable_ + index * offsetSize_, offsetSize_));
@@ -46,9 +54,9 @@ std::optional<uint64_t> BinaryPropertyListObjects::Offset(uint64_t index) const
     return offset;
 }
 
-// The count in a container's marker, or in the integer that follows it;
-// moves `position` past what it read.
-std::optional<uint64_t> BinaryPropertyListObjects::ReferenceCount(uint64_t& position, uint8_t marker) const
+// The length in a marker, or in the integer that follows it; moves
+// `position` past what it read.
+std::optional<uint64_t> BinaryPropertyListObjects::Length(uint64_t& position, uint8_t marker) const
 {
     ++position;
     if ((marker & 0x0F) != 0x0F)
@@ -58,34 +66,45 @@ std::optional<uint64_t> BinaryPropertyListObjects::ReferenceCount(uint64_t& posi
     const uint64_t size = uint64_t(1) << (bytes_[position] & 0x0F);
     if (size > objectsEnd_ - position - 1)
         return std::nullopt;
-    uint64_t count = ReadBigEndian(bytes_.subspan(position + 1, size));
+    uint64_t length = ReadBigEndian(bytes_.subspan(position + 1, size));
     position += 1 + size;
-    return count;
+    return length;
 }
 
-std::optional<std::vector<uint64_t>> BinaryPropertyListObjects::References(uint64_t index) const
+std::optional<BinaryPropertyListObjects::Object> BinaryPropertyListObjects::Describe(uint64_t index) const
 {
     std::optional<uint64_t> position = Offset(index);
     if (!position)
         return std::nullopt;
     const uint8_t marker = bytes_[*position];
     const uint8_t kind = marker >> 4;
-    // Arrays and sets refer to their members, dictionaries to keys and values.
+    // Data and ASCII strings take a byte a unit, UTF-16 strings two; arrays
+    // and sets refer to their members, dictionaries to keys and values.
+    const uint64_t unitSize = kind == 0x4 || kind == 0x5 ? 1 : (kind == 0x6 ? 2 : 0);
     const uint64_t perEntry = kind == 0xD ? 2 : (kind >= 0xA && kind <= 0xC ? 1 : 0);
-    if (perEntry == 0)
-        return std::vector<uint64_t> {};
-    std::optional<uint64_t> entries = ReferenceCount(*position, marker);
-    if (!entries || *entries > (objectsEnd_ - *position) / referenceSize_ / perEntry)
+    if (unitSize == 0 && perEntry == 0)
+        return Object {};
+    std::optional<uint64_t> length = Length(*position, marker);
+    if (!length)
         return std::nullopt;
-    std::vector<uint64_t> references;
-    references.reserve(*entries * perEntry);
-    for (uint64_t i = 0; i < *entries * perEntry; ++i) {
-        uint64_t reference = ReadBigEndian(bytes_.subspan(*position + i * referenceSize_, referenceSize_));
-        if (reference >= count_)
+    const uint64_t room = objectsEnd_ - *position;
+    if (unitSize != 0) {
+        if (*length > room / unitSize)
             return std::nullopt;
-        references.push_back(reference);
+        return Object {0, 0, kind == 0x6 ? *length * kUtf8BytesPerUnit : *length};
     }
-    return references;
+    if (*length > room / referenceSize_ / perEntry)
+        return std::nullopt;
+    return Object {*position, *length * perEntry, 0};
+}
+
+std::optional<uint64_t> BinaryPropertyListObjects::Reference(const Object& object, uint64_t i) const
+{
+    const uint64_t reference
+        = ReadBigEndian(bytes_.subspan(object.firstReference + i * referenceSize_, referenceSize_));
+    if (reference >= count_)
+        return std::nullopt;
+    return reference;
 }
 
 } // namespace plat

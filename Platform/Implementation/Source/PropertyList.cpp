@@ -1,19 +1,58 @@
 #include "PropertyList.h"
 
 #include "PropertyListLimits.h"
+#include "UniqueFd.h"
 
 #include <plist/plist.h>
 
-#include <fstream>
-#include <iterator>
-#include <sys/stat.h>
+#include <algorithm>
+#include <cerrno>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace plat {
 namespace {
 
-static_assert(PropertyList::kMaxNesting < UINT16_MAX && PropertyList::kMaxFileSize < UINT32_MAX,
+static_assert(PropertyList::kMaxNesting < UINT16_MAX && PropertyList::kMaxFileSize < UINT32_MAX
+                  && PropertyList::kMaxValues < UINT32_MAX && PropertyList::kMaxTextBytes < UINT32_MAX,
               "the limits fit the sizes that PropertyListLimits keeps");
+
+// The whole file, or nothing when it is no regular file, a read fails (a
+// damaged disk) or it holds more than `maxSize` bytes, whatever size it
+// reports: files in /proc report 0 and read on.
+std::optional<std::vector<uint8_t>> ReadFile(const std::string& path, size_t maxSize)
+{
+    // Without blocking: a FIFO put in the file's place would hold the open.
+    UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat info {};
+    if (!file.IsValid() || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)
+        || static_cast<uintmax_t>(info.st_size) > maxSize)
+        return std::nullopt;
+    std::vector<uint8_t> bytes(std::max<size_t>(static_cast<size_t>(info.st_size) + 1, 4096));
+    size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (bytes.size() > maxSize)
+                return std::nullopt;
+            bytes.resize(std::min(bytes.size() * 2, maxSize + 1));
+        }
+        const ssize_t got = read(file.Get(), bytes.data() + filled, bytes.size() - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        filled += static_cast<size_t>(got);
+    }
+    if (filled > maxSize)
+        return std::nullopt;
+    bytes.resize(filled);
+    return bytes;
+}
 
 // Builds the value in place; a temporary PropertyValue trips GCC 12's
 // maybe-uninitialized analysis of the variant.
@@ -85,8 +124,12 @@ std::optional<PropertyValue> PropertyDictionary::Find(const std::string& key) co
 
 std::optional<PropertyDictionary> PropertyList::DictionaryFromBytes(std::span<const uint8_t> bytes)
 {
-    if (bytes.empty() || bytes.size() > kMaxFileSize
-        || !PropertyListLimits::IsWithinLimits(bytes, kMaxNesting, static_cast<uint32_t>(bytes.size())))
+    if (bytes.empty() || bytes.size() > kMaxFileSize)
+        return std::nullopt;
+    const PropertyListLimits::Bounds bounds {static_cast<uint16_t>(kMaxNesting),
+                                             static_cast<uint32_t>(std::min(bytes.size(), kMaxValues)),
+                                             static_cast<uint32_t>(kMaxTextBytes)};
+    if (!PropertyListLimits::IsWithinLimits(bytes, bounds))
         return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(reinterpret_cast<const char*>(bytes.data()),
@@ -101,15 +144,10 @@ std::optional<PropertyDictionary> PropertyList::DictionaryFromBytes(std::span<co
 
 std::optional<PropertyDictionary> PropertyList::ReadDictionary(const std::string& path)
 {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)
-        || static_cast<uintmax_t>(info.st_size) > kMaxFileSize)
+    std::optional<std::vector<uint8_t>> bytes = ReadFile(path, kMaxFileSize);
+    if (!bytes)
         return std::nullopt;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return DictionaryFromBytes(bytes);
+    return DictionaryFromBytes(*bytes);
 }
 
 } // namespace plat
