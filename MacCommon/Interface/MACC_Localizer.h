@@ -28,7 +28,7 @@ public:
     std::optional<std::string> localizeStr(const std::string& text) const;
 
     /// The locale name for the user's first preferred language and the current
-    /// country code: "<language>_<country>.UTF-8", "(null)" for a missing
+    /// country code: "<language>_<country>.UTF-8", "<language>.UTF-8" without a
     /// country, "en_US" without any preferred language.
     static std::string LocaleNameFor(const std::vector<std::string>& preferredLanguages,
                                      const std::optional<std::string>& countryCode);

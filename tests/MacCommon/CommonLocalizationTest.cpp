@@ -103,6 +103,38 @@ TEST_F(CommonLocalizationTest, TheCatalogIsAskedForWhatTheStringTableGives)
     });
 }
 
+TEST_F(CommonLocalizationTest, TranslatedTextsKeepTheirLettersWithOrWithoutACountry)
+{
+    files.AddStringTable("de", { { "Please confirm", "Bitte best\xC3\xA4tigen" } });
+    files.AddCatalog("de", { { "About", "\xC3\x9C" "ber" } });
+    const struct {
+        const char* language;
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+    } settings[] = {
+        { "", "", "", "de_DE.UTF-8" },
+        { "", "", "", "de.UTF-8" },
+        { "", "", "", "de" },
+        { "de", "", "", "" },
+        { "de", "", "", "C" },
+        { "de", "", "", "en_US.UTF-8" },
+        { "", "de.UTF-8", "", "en_US.UTF-8" },
+        { "", "", "de", "" },
+    };
+    for (const auto& s : settings) {
+        SCOPED_TRACE(std::string("LANGUAGE=") + s.language + " LC_ALL=" + s.lcAll + " LC_MESSAGES=" + s.lcMessages
+                     + " LANG=" + s.lang);
+        ScopedLocaleEnvironment environment(s.language, s.lcAll, s.lcMessages, s.lang);
+        InFreshProcess([] {
+            auto texts = MACC_CommonLocalization::GetInstance();
+            EXPECT_EQ(texts->TEXT_PLEASE_CONFIRM(), "Bitte best\xC3\xA4tigen");
+            EXPECT_EQ(texts->TEXT_ABOUT(), "\xC3\x9C" "ber");
+            EXPECT_EQ(texts->TEXT_CANCEL(), "Cancel");
+        });
+    }
+}
+
 TEST_F(CommonLocalizationTest, ALocaleThatCannotBeGeneratedStripsTheNonAsciiBytes)
 {
     files.AddStringTable("de", { { "Please confirm", "Bitte best\xC3\xA4tigen" } });

@@ -101,7 +101,8 @@ TEST(LocalizerName, IsBuiltFromTheFirstLanguageAndTheCountry)
         { { "ab_CD-x" }, "EF", "ab_CD_EF.UTF-8" },
         { {}, "DE", "en_US" },
         { {}, std::nullopt, "en_US" },
-        { { "de" }, std::nullopt, "de_(null).UTF-8" },
+        { { "de" }, std::nullopt, "de.UTF-8" },
+        { { "de-AT" }, std::nullopt, "de.UTF-8" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(MACC_Localizer::LocaleNameFor(c.languages, c.country), c.name) << c.name;
@@ -145,12 +146,22 @@ TEST_F(LocalizerTest, WithoutAPreferredLanguageTheLocaleIsPlainAsciiEnUS)
     EXPECT_EQ(Localize(kGreetings), "Gre");
 }
 
-TEST_F(LocalizerTest, WithoutACountryTheCatalogOfTheLanguageAloneIsUsed)
+TEST_F(LocalizerTest, WithoutACountryTheLocaleIsUtf8AndTheCatalogOfTheLanguageAloneIsUsed)
 {
-    files.AddCatalog("de", { { "Cancel", "Abbrechen" } });
-    ScopedLocaleEnvironment environment("de", "C");
-    EXPECT_EQ(Localize("Cancel"), "Abbrechen");
-    EXPECT_EQ(Localize(kGreetings), "Gre"); // the name de_(null).UTF-8 is plain ASCII
+    files.AddCatalog("de", { { "Cancel", "Abbrechen" }, { "About", "\xC3\x9C" "ber" } });
+    files.AddCatalog("de_DE", { { "Cancel", "Abbrechen (DE)" } });
+    const struct {
+        const char* language;
+        const char* lang;
+    } settings[] = { { "", "de.UTF-8" }, { "de", "C" } };
+    for (const auto& s : settings) {
+        SCOPED_TRACE(std::string("LANGUAGE=") + s.language + " LANG=" + s.lang);
+        ScopedLocaleEnvironment environment(s.language, s.lang);
+        auto localizer = MACC_Localizer::WithDomain("Common");
+        EXPECT_EQ(localizer->localizeStr("Cancel"), "Abbrechen");
+        EXPECT_EQ(localizer->localizeStr("About"), "\xC3\x9C" "ber");
+        EXPECT_EQ(localizer->localizeStr(kGreetings), kGreetings);
+    }
 }
 
 TEST_F(LocalizerTest, ALocaleThatCannotBeGeneratedTranslatesNothingAndKeepsBytes1To126)

@@ -36,6 +36,7 @@ TEST(Locale, ReadsLanguagesAndCountryFromTheEnvironment)
         { "::pt_BR:", "", "", "", { "pt-BR" }, std::nullopt },
         { "", "", "", "sr_RS@latin", { "sr-RS" }, "RS" },
         { "", "", "", "en", { "en" }, std::nullopt },
+        { "", "", "", "de.UTF-8", { "de" }, std::nullopt },
         // Names that could reach outside the catalog and bundle folders are no languages.
         { "../../etc:de", "", "", "x/y_ZZ.UTF-8", { "de" }, std::nullopt },
     };

@@ -18,8 +18,10 @@ namespace {
 constexpr const char* kCatalogFolder = "/usr/local/share/Locale";
 constexpr const char* kLocaleNameWithoutLanguage = "en_US";
 constexpr const char* kLocaleNamePattern = "%@_%@.UTF-8";
-// What the name holds in place of a country code that the locale lacks.
-constexpr const char* kAbsentValueText = "(null)";
+// Without a country code the name stays UTF-8: a placeholder in the country's
+// place would make the library read a plain-ASCII locale, which drops every
+// letter outside ASCII. The library then tries the language's folder alone.
+constexpr const char* kLocaleNameWithoutCountryPattern = "%@.UTF-8";
 
 // The POSIX backend is the only one the system uses, whatever the process-wide
 // default of the library is.
@@ -134,8 +136,10 @@ std::string MACC_Localizer::LocaleNameFor(const std::vector<std::string>& prefer
 {
     if (preferredLanguages.empty())
         return kLocaleNameWithoutLanguage;
-    return plat::Format(kLocaleNamePattern, LanguagePart(preferredLanguages.front()),
-                        countryCode.value_or(kAbsentValueText));
+    std::string language = LanguagePart(preferredLanguages.front());
+    if (!countryCode)
+        return plat::Format(kLocaleNameWithoutCountryPattern, language);
+    return plat::Format(kLocaleNamePattern, language, *countryCode);
 }
 
 std::optional<std::string> MACC_Localizer::localizeStr(const std::string& text) const
