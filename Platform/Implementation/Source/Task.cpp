@@ -117,7 +117,8 @@ private:
 // so the memory stays the same however much the tool prints.
 class OutputReader {
 public:
-    enum class Ending { ToolExited, EndOfFile, Declined };
+    // Complete: all that the tool wrote has been handed over.
+    enum class Ending { Complete, Declined };
 
     OutputReader(int pipe, const Task::OutputReceiver& receive) : pipe_(pipe), receive_(receive) {}
 
@@ -130,7 +131,7 @@ public:
             if (piece.step == Step::Empty)
                 watch.Wait(pipe_);
             else if (piece.step == Step::Ended)
-                return Ending::EndOfFile;
+                return Ending::Complete;
             else if (piece.step == Step::Declined)
                 return Ending::Declined;
         }
@@ -157,7 +158,7 @@ private:
                 break;
             left -= piece.size;
         }
-        return Ending::ToolExited;
+        return Ending::Complete;
     }
 
     Piece ReadPiece(size_t atMost)
