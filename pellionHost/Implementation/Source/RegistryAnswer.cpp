@@ -13,6 +13,8 @@ PLNX_RegistryAnswer::PLNX_RegistryAnswer(std::string_view matchText, uint64_t ma
     : matchText_(matchText)
     , maxOutputSize_(maxOutputSize)
 {
+    // Room for the tail and a piece's first bytes: no allocation per piece.
+    tail_.reserve(2 * matchText_.size());
 }
 
 bool PLNX_RegistryAnswer::Take(std::span<const uint8_t> piece)
@@ -36,14 +38,13 @@ void PLNX_RegistryAnswer::LookForMatchText(std::string_view piece)
         return;
     const size_t tailSize = matchText_.size() - 1;
     // A match text that begins in the tail ends within this piece's first bytes.
-    std::string joint = tail_;
-    joint.append(piece.substr(0, tailSize));
-    matchTextFound_ = joint.find(matchText_) != std::string::npos || piece.find(matchText_) != std::string_view::npos;
+    tail_.append(piece.substr(0, tailSize));
+    matchTextFound_ = tail_.find(matchText_) != std::string::npos || piece.find(matchText_) != std::string_view::npos;
 
     if (piece.size() >= tailSize)
         tail_.assign(piece.substr(piece.size() - tailSize));
     else
-        tail_.assign(joint, joint.size() - std::min(joint.size(), tailSize));
+        tail_.erase(0, tail_.size() - std::min(tail_.size(), tailSize));
 }
 
 void PLNX_RegistryAnswer::CheckUTF8(std::span<const uint8_t> piece)
