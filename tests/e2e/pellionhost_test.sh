@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # pellionHost end to end: the real program, built as its test-root copy
 # (bin-testroot/), under its own Xvfb, with a fake registry tool at
-# <root>/usr/bin/pluginkit that lists the token driver on its second query.
+# <root>/usr/bin/pluginkit that misbehaves on its second query (it prints
+# without end) and lists the token driver on its third, leaving a background
+# child that holds its standard output open.
 #   bash tests/e2e/pellionhost_test.sh <build dir>
 # With PELLION_SCREENSHOT_DIR set, the pictures of the two window states are
 # kept there as host-registering.png and host-registered.png.
@@ -19,6 +21,7 @@ program_pid=
 
 cleanup() {
     touch "$tool_dir/release" 2>/dev/null || true
+    [ -s "$tool_dir/child" ] && kill "$(cat "$tool_dir/child")" 2>/dev/null || true
     [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
@@ -49,11 +52,14 @@ shows() { grep -qxF "$1" "$state" 2>/dev/null; }
 queries() { wc -l < "$tool_dir/queries" 2>/dev/null || echo 0; }
 has_queries() { [ "$(queries)" -ge "$1" ]; }
 process_gone() { ! kill -0 "$program_pid" 2>/dev/null; }
+# Kilobytes of a "Vm..." line of the program's /proc status.
+program_kilobytes() { awk -v field="$1:" '$1 == field { print $2 }' "/proc/$program_pid/status"; }
 
 [ -x "$program" ] || fail "$program is missing; build the pellionHost-testroot target"
 
 # The first answer waits until the test has seen the registering state, so a
-# slow start cannot skip it; the second lists the driver.
+# slow start cannot skip it; the second never ends by itself; the third lists
+# the driver.
 mkdir -p "$tool_dir"
 cat > "$tool_dir/pluginkit" <<'TOOL'
 #!/bin/sh
@@ -69,7 +75,13 @@ if [ "$(wc -l < "$here/queries")" -eq 1 ]; then
     date +%s.%N > "$here/first-answer"
     exit 0
 fi
+if [ "$(wc -l < "$here/queries")" -eq 2 ]; then
+    echo $$ > "$here/flood"
+    exec yes
+fi
 echo "+    com.harvelt.pellionHost.pellion(1.0)"
+sleep 100000 &
+echo $! > "$here/child"
 TOOL
 chmod 755 "$tool_dir/pluginkit"
 
@@ -96,10 +108,14 @@ window=$(xdotool search --sync --onlyvisible --name '^pellionHost$' | head -n1)
 [ -n "$window" ] || fail "the X window titled pellionHost is not mapped"
 wait_for 10 has_queries 1 || fail "the registry tool was not asked at once"
 import -window "$window" "$work/host-registering.png"
+# The peak resident size starts again from here, so the start-up does not count.
+echo 5 > "/proc/$program_pid/clear_refs"
+resident_before=$(program_kilobytes VmRSS)
 
-# The first answer is negative; the second query comes 2 s later and lists the driver.
+# The first answer is negative; the second query comes 2 s later and floods
+# until the program ends it; the third lists the driver.
 touch "$tool_dir/release"
-wait_for 20 shows $'label\t0\tThe pellion token driver was registered successfully' \
+wait_for 60 shows $'label\t0\tThe pellion token driver was registered successfully' \
     || fail "no registered text"
 shows $'button\t0\tOK' || fail "the button does not read OK"
 shows $'spinner\t1\t1' || fail "the spinner is not hidden"
@@ -107,11 +123,15 @@ shows $'window\tpellionHost' || fail "the window title changed"
 pause=$(awk -v answered="$(cat "$tool_dir/first-answer")" -v asked="$(sed -n 2p "$tool_dir/queries")" \
     'BEGIN { print asked - answered }')
 awk -v pause="$pause" 'BEGIN { exit !(pause >= 1.9) }' || fail "second query only ${pause}s after the first answer"
+! kill -0 "$(cat "$tool_dir/flood")" 2>/dev/null || fail "the flooding tool still runs"
+resident_peak=$(program_kilobytes VmHWM)
+[ $((resident_peak - resident_before)) -lt 32768 ] \
+    || fail "the flood raised the resident size from ${resident_before} kB to ${resident_peak} kB"
 import -window "$window" "$work/host-registered.png"
 
 # Registered: no more queries.
 sleep 2.5
-[ "$(queries)" -eq 2 ] || fail "the tool was asked $(queries) times, expected 2"
+[ "$(queries)" -eq 3 ] || fail "the tool was asked $(queries) times, expected 3"
 
 # The highlighted OK is a look only: no key presses it.
 xdotool windowfocus --sync "$window"
@@ -131,4 +151,4 @@ program_pid=
 if [ -n "${PELLION_SCREENSHOT_DIR:-}" ]; then
     cp "$work/host-registering.png" "$work/host-registered.png" "$PELLION_SCREENSHOT_DIR/"
 fi
-echo "PASS: pellionHost registering, registered after the second query, not ended by keys, ended by OK"
+echo "PASS: pellionHost registering, a flood ended, registered after the third query, not ended by keys, ended by OK"

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -104,6 +105,63 @@ INSTANTIATE_TEST_SUITE_P(Outputs, OneQuery, testing::Values(
 TEST_F(RegistryToolFixture, AMissingToolAnswersNo)
 {
     EXPECT_FALSE(PLNX_AppDelegate::TokenDriverIsRegistered());
+}
+
+/// Kilobytes of a "Vm..." line of /proc/self/status.
+uint64_t StatusKilobytes(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stoull(line.substr(field.size() + 1));
+    }
+    return 0;
+}
+
+/// How far the process's resident size rises while `run` runs, in bytes: the
+/// peak is reset first, so earlier tests do not count.
+uint64_t ResidentGrowth(const std::function<void()>& run)
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const uint64_t before = StatusKilobytes("VmRSS");
+    run();
+    const uint64_t peak = StatusKilobytes("VmHWM");
+    return peak > before ? (peak - before) * 1024 : 0;
+}
+
+constexpr uint64_t kFlatGrowth = 16 * 1024 * 1024;
+
+// The flood is far larger than the growth allowed: a query that kept the
+// output would grow by at least its size.
+TEST_F(RegistryToolFixture, AFloodingToolKeepsTheMemoryFlat)
+{
+    InstallTool("head -c 50000000 /dev/zero | tr '\\000' a; echo; echo '" + kListed + "'");
+    bool registered = false;
+    EXPECT_LT(ResidentGrowth([&registered] { registered = PLNX_AppDelegate::TokenDriverIsRegistered(); }),
+              kFlatGrowth);
+    EXPECT_TRUE(registered) << "the match text after the flood counts";
+
+    // A tool that never stops printing is ended once it has printed far more
+    // than any listing, and answers NO; the watcher asks again later.
+    InstallTool("echo $$ > \"$0.pid\"; exec yes");
+    EXPECT_LT(ResidentGrowth([&registered] { registered = PLNX_AppDelegate::TokenDriverIsRegistered(); }),
+              kFlatGrowth);
+    EXPECT_FALSE(registered);
+    const pid_t tool = std::stoi(ReadBeside(".pid"));
+    ASSERT_GT(tool, 0);
+    EXPECT_EQ(kill(tool, 0), -1) << "the tool still runs";
+}
+
+// A tool that starts a background service leaves it holding the pipe: the
+// tool's exit answers all the same.
+TEST_F(RegistryToolFixture, AToolWhoseChildKeepsThePipeOpenStillAnswers)
+{
+    InstallTool("echo '" + kListed + "'; sleep 100000 & echo $! > \"$0.child\"");
+    const bool registered = PLNX_AppDelegate::TokenDriverIsRegistered();
+    const pid_t child = std::stoi(ReadBeside(".child"));
+    if (child > 0)
+        kill(child, SIGKILL);
+    EXPECT_TRUE(registered);
 }
 
 /// Runs the worker body on the test's thread, recording its pauses and the

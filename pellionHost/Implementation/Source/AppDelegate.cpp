@@ -1,6 +1,7 @@
 #include "PLNX_AppDelegate.h"
 
 #include "PLNX_MainViewController.h"
+#include "PLNX_RegistryAnswer.h"
 
 #include "Application.h"
 #include "FileSystemRoot.h"
@@ -8,33 +9,15 @@
 #include "MainQueue.h"
 #include "Task.h"
 
-#include <boost/locale/utf.hpp>
-
-#include <optional>
-#include <string>
-#include <vector>
-
 namespace {
 
 constexpr const char* kRegistryTool = "/usr/bin/pluginkit";
 constexpr const char* kTokenDriverIdentifier = "com.harvelt.pellionHost.pellion";
 constexpr const char* kMatchText = "com.harvelt.pellionHost.pellion(";
 constexpr double kPauseAfterNegativeAnswer = 2.0;
-
-/// The bytes as text, or nothing when they are not valid UTF-8 (overlong
-/// forms, surrogates and code points above U+10FFFF included).
-std::optional<std::string> DecodeUTF8(const std::vector<uint8_t>& bytes)
-{
-    using Traits = boost::locale::utf::utf_traits<char>;
-    std::string text(bytes.begin(), bytes.end());
-    auto position = text.cbegin();
-    while (position != text.cend()) {
-        boost::locale::utf::code_point point = Traits::decode(position, text.cend());
-        if (point == boost::locale::utf::illegal || point == boost::locale::utf::incomplete)
-            return std::nullopt;
-    }
-    return text;
-}
+// Far more than any listing: a tool that prints more is stuck in a loop, and
+// it is ended so that the watcher can ask again.
+constexpr uint64_t kMaxListingSize = 64 * 1024 * 1024;
 
 } // namespace
 
@@ -74,12 +57,10 @@ bool PLNX_AppDelegate::TokenDriverIsRegistered()
 {
     // A tool that cannot be started answers like one that does not list the
     // driver: the watcher keeps asking.
-    auto output = plat::Task::RunReadingStandardOutput(plat::FileSystemRoot::Resolve(kRegistryTool),
-                                                       { "-m", "-i", kTokenDriverIdentifier });
-    if (!output)
-        return false;
-    auto text = DecodeUTF8(*output);
-    return text && text->find(kMatchText) != std::string::npos;
+    PLNX_RegistryAnswer answer(kMatchText, kMaxListingSize);
+    bool started = plat::Task::Run(plat::FileSystemRoot::Resolve(kRegistryTool), { "-m", "-i", kTokenDriverIdentifier },
+                                   [&answer](std::span<const uint8_t> piece) { return answer.Take(piece); });
+    return started && answer.IsYes();
 }
 
 void PLNX_AppDelegate::OnTokenDriverRegistered()
