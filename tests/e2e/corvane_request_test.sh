@@ -19,7 +19,7 @@ grep -q "no agent is running" "$work/refused.out" && fail "the requester took th
 no_window_titled "Refused" || fail "a request from a refused folder was shown"
 
 kill -TERM "$agent_pid"
-corvane_wait_exit 20
+corvane_wait_exit 60 # not a timing check: a sanitized agent on a busy machine ends slowly
 status=0
 "$requester" --timeout 20 --title "Gone" >"$work/gone.out" 2>&1 || status=$?
 [ "$status" -eq 1 ] || fail "a requester without an agent ended with status $status"
