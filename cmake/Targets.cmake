@@ -9,6 +9,8 @@ endfunction()
 # A program: its main.cpp, its library, and its bundle folder at share/<Program>.
 # Installed the same way, bin/<Program> and share/<Program> under the prefix:
 # a program finds its bundle beside its own folder, so the two names are fixed.
+# The bundle is installed as the build holds it, so string tables a translator
+# tried out in the build's bundle go along.
 function(pellion_program name source_dir resources_dir core)
   add_executable(${name} ${source_dir}/main.cpp)
   target_link_libraries(${name} PRIVATE ${core})
@@ -16,7 +18,7 @@ function(pellion_program name source_dir resources_dir core)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/share/${name}
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${resources_dir} ${CMAKE_BINARY_DIR}/share/${name})
   install(TARGETS ${name} RUNTIME DESTINATION bin)
-  install(DIRECTORY ${resources_dir}/ DESTINATION share/${name})
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/share/${name}/ DESTINATION share/${name})
 endfunction()
 
 # One test program per *Test.cpp file; its cases are listed by ctest at test time.

@@ -45,8 +45,8 @@ constexpr const char* kUsage =
     "(Quit was confirmed while this dialog was open). When the agent goes away\n"
     "before it replies (it quits, or is shut down), that is said on standard error.\n"
     "Exit status: 0 for an answer (also \"no reply data\"), 1 when no agent\n"
-    "answered (none running, no reply within the time-out, the agent went away),\n"
-    "2 for a usage error.\n";
+    "answered (none running, the runtime folder refused, no reply within the\n"
+    "time-out, the agent went away), 2 for a usage error.\n";
 
 struct Options {
     std::string title;
@@ -237,7 +237,7 @@ int PrintResponse(std::span<const uint8_t> data, size_t fieldCount)
     return kExitReplied;
 }
 
-int Report(const plat::RemoteMessagePort::Result& result, size_t fieldCount)
+int Report(const plat::RemoteMessagePort& port, const plat::RemoteMessagePort::Result& result, size_t fieldCount)
 {
     using Status = plat::RemoteMessagePort::Status;
     switch (result.status) {
@@ -247,7 +247,15 @@ int Report(const plat::RemoteMessagePort::Result& result, size_t fieldCount)
         std::puts("no reply data");
         return kExitReplied;
     case Status::NoSuchPort:
-        std::fputs("corvane-request: no agent is running (nothing serves the port T8NWQ3HZ5B.IPC.CRVN)\n", stderr);
+        std::fprintf(stderr, "corvane-request: no agent is running (%s)\n", port.ConnectFailure().c_str());
+        return kExitNoAnswer;
+    case Status::FolderRefused:
+        // The agent may well run: say what keeps the two apart.
+        std::fprintf(stderr,
+                     "corvane-request: cannot reach the agent: %s.\n"
+                     "The agent serves, and a requester connects, only in a runtime folder that is a\n"
+                     "real directory of the user's own, closed to everyone else.\n",
+                     port.ConnectFailure().c_str());
         return kExitNoAnswer;
     case Status::TimedOut:
         std::fputs("corvane-request: no reply within the time-out\n", stderr);
@@ -272,7 +280,7 @@ int main(int argc, char** argv)
     auto port = plat::RemoteMessagePort::Create(CRVN_IPCServer::kPortName);
     const MessageData request = BuildRequest(options);
     const auto result = port->SendRequest(0, request, options.timeoutSeconds);
-    const int status = Report(result, options.fieldNames.size());
+    const int status = Report(*port, result, options.fieldNames.size());
     std::fflush(stdout);
     return status;
 }

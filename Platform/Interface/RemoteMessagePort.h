@@ -19,6 +19,7 @@ public:
         ReplyData,       ///< the port answered with `data`
         NoReplyData,     ///< the port answered "no reply data"
         NoSuchPort,      ///< no live port serves the name
+        FolderRefused,   ///< the runtime folder is open to others (or not the user's): not looked in
         TimedOut,        ///< no reply within the time-out
         PortInvalidated, ///< the port went away, or this remote port is no longer usable
     };
@@ -32,8 +33,8 @@ public:
     /// Test-only: the port whose socket is at `socketPath`.
     static std::unique_ptr<RemoteMessagePort> CreateAtPathForTesting(const std::string& socketPath);
 
-    /// An empty path stands for a port that cannot exist (no private runtime folder).
-    explicit RemoteMessagePort(std::string socketPath);
+    /// With a refusal, the runtime folder is refused and nothing is connected to.
+    explicit RemoteMessagePort(std::string socketPath, std::string folderRefusal = {});
     ~RemoteMessagePort();
     RemoteMessagePort(const RemoteMessagePort&) = delete;
     RemoteMessagePort& operator=(const RemoteMessagePort&) = delete;
@@ -41,6 +42,10 @@ public:
     /// Sends `data` with `messageNumber` and waits at most `timeoutSeconds` for
     /// the whole exchange.
     Result SendRequest(int32_t messageNumber, std::span<const uint8_t> data, double timeoutSeconds);
+
+    /// After NoSuchPort or FolderRefused, why, for a person to read: the
+    /// connection's error with the socket path, or what is wrong with the folder.
+    const std::string& ConnectFailure() const { return connectFailure_; }
 
 private:
     std::optional<Status> Connect(double deadline);
@@ -50,6 +55,8 @@ private:
     std::optional<Status> WaitUntil(short events, double deadline);
 
     std::string socketPath_;
+    std::string folderRefusal_;
+    std::string connectFailure_;
     int socket_ = -1;
     bool invalid_ = false;
 };

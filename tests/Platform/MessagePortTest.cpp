@@ -351,16 +351,48 @@ TEST_F(MessagePortTest, SocketIsTheUsersAloneAndGoesWithThePort)
     EXPECT_FALSE(Exists(socketPath_));
 }
 
-TEST_F(MessagePortTest, RuntimeFolderOpenToOthersOrNotAbsoluteIsRefused)
+// A refused folder is refused on both sides, and the requester learns why
+// rather than "no such port": an agent may have started there before.
+TEST_F(MessagePortTest, RefusedRuntimeFolderIsNamedWithItsFault)
 {
-    ASSERT_EQ(chmod(runtime_.Path().c_str(), 0755), 0);
-    EXPECT_FALSE(plat::MessagePort::CreateLocal(kName, Echo));
-    EXPECT_EQ(plat::RemoteMessagePort::Create(kName)->SendRequest(0, {}, kTimeout).status, Status::NoSuchPort);
-    EXPECT_FALSE(Exists(socketPath_));
+    const std::string link = runtime_.Path() + "-link";
+    ASSERT_EQ(symlink(runtime_.Path().c_str(), link.c_str()), 0);
+    struct Case {
+        const char* what;
+        std::string folder;
+        mode_t mode;
+        std::string fault;
+    } cases[] = {
+        {"open to others", runtime_.Path(), 0755, runtime_.Path() + " is open to group or others (mode 755"},
+        {"open to the group", runtime_.Path(), 0710, "(mode 710"},
+        {"a symbolic link", link, 0700, link + " is a symbolic link"},
+        {"not absolute", "relative/folder", 0700, "XDG_RUNTIME_DIR (relative/folder) is not an absolute path"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(chmod(runtime_.Path().c_str(), c.mode), 0);
+        setenv("XDG_RUNTIME_DIR", c.folder.c_str(), 1);
+        EXPECT_FALSE(plat::MessagePort::CreateLocal(kName, Echo));
+        auto remote = plat::RemoteMessagePort::Create(kName);
+        EXPECT_EQ(remote->SendRequest(0, {}, kTimeout).status, Status::FolderRefused);
+        EXPECT_NE(remote->ConnectFailure().find(c.fault), std::string::npos) << remote->ConnectFailure();
+    }
+    unlink(link.c_str());
 
     ASSERT_EQ(chmod(runtime_.Path().c_str(), 0700), 0);
-    setenv("XDG_RUNTIME_DIR", "relative/folder", 1);
-    EXPECT_FALSE(plat::MessagePort::CreateLocal(kName, Echo));
+    setenv("XDG_RUNTIME_DIR", runtime_.Path().c_str(), 1);
+    PortServer server(plat::MessagePort::CreateLocal(kName, Echo));
+    EXPECT_EQ(plat::RemoteMessagePort::Create(kName)->SendRequest(1, ToBytes("a"), kTimeout).data, ToBytes("1:a"));
+}
+
+TEST_F(MessagePortTest, NoSuchPortNamesTheSocketAndTheError)
+{
+    for (const std::string& folder : {runtime_.Path(), runtime_.Join("missing")}) {
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        auto remote = plat::RemoteMessagePort::Create(kName);
+        EXPECT_EQ(remote->SendRequest(0, {}, kTimeout).status, Status::NoSuchPort);
+        EXPECT_EQ(remote->ConnectFailure(), "cannot connect to " + folder + "/" + kName + ": " + std::strerror(ENOENT));
+    }
 }
 
 TEST_F(MessagePortTest, NameIsOnePathComponent)

@@ -14,4 +14,12 @@ enum class FolderUse { Find, Create };
 /// not be able to reach, replace or plant the socket.
 std::optional<std::string> MessagePortSocketPath(const std::string& name, FolderUse use);
 
+/// Where a requester looks for the port `name`: the socket path, which may
+/// not exist yet, or why the runtime folder (or the name) is refused.
+struct MessagePortLookup {
+    std::string socketPath;
+    std::string refusal; ///< for a person to read; empty unless refused
+};
+MessagePortLookup LookUpMessagePort(const std::string& name);
+
 } // namespace plat

@@ -33,7 +33,8 @@ timeval ToTimeval(double seconds)
 
 std::unique_ptr<RemoteMessagePort> RemoteMessagePort::Create(const std::string& name)
 {
-    return std::make_unique<RemoteMessagePort>(MessagePortSocketPath(name, FolderUse::Find).value_or(""));
+    MessagePortLookup lookup = LookUpMessagePort(name);
+    return std::make_unique<RemoteMessagePort>(lookup.socketPath, lookup.refusal);
 }
 
 std::unique_ptr<RemoteMessagePort> RemoteMessagePort::CreateAtPathForTesting(const std::string& socketPath)
@@ -41,8 +42,9 @@ std::unique_ptr<RemoteMessagePort> RemoteMessagePort::CreateAtPathForTesting(con
     return std::make_unique<RemoteMessagePort>(socketPath);
 }
 
-RemoteMessagePort::RemoteMessagePort(std::string socketPath)
+RemoteMessagePort::RemoteMessagePort(std::string socketPath, std::string folderRefusal)
     : socketPath_(std::move(socketPath))
+    , folderRefusal_(std::move(folderRefusal))
 {
 }
 
@@ -81,21 +83,30 @@ RemoteMessagePort::Result RemoteMessagePort::Exchange(const std::vector<uint8_t>
 // The three steps below give the reason of a failure, or nothing.
 std::optional<RemoteMessagePort::Status> RemoteMessagePort::Connect(double deadline)
 {
+    if (!folderRefusal_.empty()) {
+        connectFailure_ = folderRefusal_;
+        return Status::FolderRefused;
+    }
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
-    if (socketPath_.empty() || socketPath_.size() >= sizeof address.sun_path)
+    if (socketPath_.empty() || socketPath_.size() >= sizeof address.sun_path) {
+        connectFailure_ = "no socket can be at \"" + socketPath_ + "\"";
         return Status::NoSuchPort;
+    }
     std::memcpy(address.sun_path, socketPath_.c_str(), socketPath_.size() + 1);
 
     int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    if (fd < 0) {
+        connectFailure_ = std::string("no socket can be made: ") + std::strerror(errno);
         return Status::NoSuchPort;
+    }
     // A blocking connect waits for room in a full backlog, but not past the deadline.
     timeval timeout = ToTimeval(deadline - CurrentMediaTime());
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         int error = errno;
         close(fd);
+        connectFailure_ = "cannot connect to " + socketPath_ + ": " + std::strerror(error);
         return error == EAGAIN || error == EINPROGRESS || error == ETIMEDOUT ? Status::TimedOut
                                                                              : Status::NoSuchPort;
     }
