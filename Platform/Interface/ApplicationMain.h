@@ -16,6 +16,13 @@ using ApplicationDelegateFactory = std::function<std::shared_ptr<ApplicationDele
 /// the application terminates; gives the exit status, 0 then.
 /// Where no display can be opened, it says so in plain words on standard
 /// error and gives 1, without making the delegate.
+///
+/// A program that calls it is also readied at its very start, before any
+/// library's initialiser runs: standard descriptors that its launcher left
+/// closed are opened on /dev/null; a broken pipe is an error of the write,
+/// never the end of the process; SIGTERM and SIGINT are held (unblocked, should
+/// the launcher have blocked them) until the run loop acts on them, after the
+/// delegate has heard applicationDidFinishLaunching.
 int ApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& makeDelegate);
 
 /// The same, with a default-constructed delegate of type `Delegate`.

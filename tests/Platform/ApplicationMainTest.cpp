@@ -1,8 +1,10 @@
 #include "Application.h"
 #include "ApplicationMain.h"
+#include "FileSystemRoot.h"
 #include "ForkedChild.h"
 #include "ProcessInfo.h"
 #include "ScratchFolder.h"
+#include "SystemLog.h"
 #include "UITestWindow.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,28 +30,33 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-/// Notes what the application tells it in a file, one line per notice.
+void AddNote(const std::string& notesPath, const std::string& line)
+{
+    std::ofstream(notesPath, std::ios::app) << line << "\n";
+}
+
+/// Notes what the application tells it in a file, one line per notice, and
+/// does `atLaunch` when it has noted the launch.
 class NotingDelegate : public plat::ApplicationDelegate {
 public:
-    NotingDelegate(std::string notesPath, int signalAtLaunch)
+    NotingDelegate(std::string notesPath, std::function<void()> atLaunch)
         : notesPath_(std::move(notesPath))
-        , signalAtLaunch_(signalAtLaunch)
+        , atLaunch_(std::move(atLaunch))
     {
     }
 
     void applicationDidFinishLaunching() override
     {
         Note("launched");
-        raise(signalAtLaunch_);
-        Note("signal delivered");
+        atLaunch_();
     }
     void applicationWillTerminate() override { Note("will terminate"); }
 
 private:
-    void Note(const std::string& line) { std::ofstream(notesPath_, std::ios::app) << line << "\n"; }
+    void Note(const std::string& line) { AddNote(notesPath_, line); }
 
     std::string notesPath_;
-    int signalAtLaunch_;
+    std::function<void()> atLaunch_;
 };
 
 /// Runs the application main function in a child whose standard error goes
@@ -78,7 +86,10 @@ TEST_P(ApplicationMainTest, ATerminationSignalEndsTheRunLoopInOrderWithTheWillTe
         // Drawn offscreen: the test needs no display.
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         return RunApplicationMainInChild(folder_.Join("stderr"), [&] {
-            return std::make_shared<NotingDelegate>(notes, signalNumber);
+            return std::make_shared<NotingDelegate>(notes, [signalNumber, notes] {
+                raise(signalNumber);
+                AddNote(notes, "signal delivered");
+            });
         });
     });
 
@@ -87,10 +98,57 @@ TEST_P(ApplicationMainTest, ATerminationSignalEndsTheRunLoopInOrderWithTheWillTe
         << "the signal is handled later on the main thread, not inside the handler";
 }
 
+// A service manager may stop the program while it still loads and connects
+// to the display: the signal waits for the launch and ends the program in order.
+TEST_P(ApplicationMainTest, ATerminationSignalBeforeTheApplicationExistsEndsItInOrderAfterTheLaunch)
+{
+    const std::string notes = folder_.Join("notes");
+    const int status = RunInForkedChild([&] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        raise(GetParam());
+        return RunApplicationMainInChild(folder_.Join("stderr"),
+                                         [&] { return std::make_shared<NotingDelegate>(notes, [] {}); });
+    });
+
+    EXPECT_EQ(status, 0) << "-1: the signal ended the process";
+    EXPECT_EQ(ReadFile(notes), "launched\nwill terminate\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, ApplicationMainTest, testing::Values(SIGTERM, SIGINT),
                          [](const testing::TestParamInfo<int>& info) {
                              return info.param == SIGTERM ? "SIGTERM" : "SIGINT";
                          });
+
+// A reader of standard error that went away (`program 2>&1 | head -c 100`)
+// costs the lines written there, not the program.
+TEST(ApplicationMainPipeTest, LinesToAStandardErrorPipeWithoutReaderAreLostAndTheProgramGoesOn)
+{
+    ScratchFolder folder;
+    const std::string notes = folder.Join("notes");
+    const int status = RunInForkedChild([&] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        plat::FileSystemRoot::SetForTesting(folder.Path()); // no journal there: lines go to standard error
+        int fds[2];
+        if (pipe(fds) != 0)
+            return 2;
+        close(fds[0]);
+        dup2(fds[1], STDERR_FILENO);
+        close(fds[1]);
+        char name[] = "TestProgram";
+        char* argv[] = {name, nullptr};
+        return plat::ApplicationMain(1, argv, [&] {
+            return std::make_shared<NotingDelegate>(notes, [notes] {
+                plat::SystemLog::Write(plat::SystemLog::EntryType::Default, "a line nobody reads", "TestProgram",
+                                       __FILE__, __LINE__);
+                AddNote(notes, "logged");
+                raise(SIGTERM);
+            });
+        });
+    });
+
+    EXPECT_EQ(status, 0) << "-1: a signal ended the process";
+    EXPECT_EQ(ReadFile(notes), "launched\nlogged\nwill terminate\n");
+}
 
 /// Sends the process SIGTERM at launch, again while it shuts down and once
 /// more while the application is torn down (a user who presses Ctrl-C twice,

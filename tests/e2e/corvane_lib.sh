@@ -108,6 +108,25 @@ corvane_start() {
     wait_for 30 agent_serves || fail "the agent does not serve its port"
 }
 
+# agent_exec [launcher...]: becomes the agent as corvane_start starts it, behind
+# the launcher if one is given. Only as a background job, whose redirections the
+# agent keeps (`agent_exec 2>&- &`); $! is then the agent's process id.
+agent_exec() {
+    exec env -u QT_QPA_PLATFORM -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=en_US.UTF-8 \
+        PELLION_TEST_FILE_SYSTEM_ROOT="$root" PELLION_TEST_UI_STATE="$work/ui-state" "$@" "$agent"
+}
+
+# serve_one_dialog <what>: a request's dialog comes up and its reply comes back.
+serve_one_dialog() {
+    request served --title "PIN required" --field PIN
+    local dialog
+    dialog=$(window "PIN required")
+    type_into "$dialog" 7
+    press_key "$dialog" Return
+    await_reply served
+    [ "$reply" = $'button: 1 (OK)\ntext 1: 7' ] || fail "the reply ($1): $reply"
+}
+
 # corvane_wait_exit <seconds>: waits for the agent to end; sets $agent_status.
 corvane_wait_exit() {
     wait_for "$1" agent_gone || fail "the agent still runs after $1 s"

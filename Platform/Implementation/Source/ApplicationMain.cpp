@@ -7,12 +7,15 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace plat {
@@ -79,6 +82,45 @@ private:
     static inline QtMessageHandler previousHandler_ = nullptr;
     static inline std::vector<std::pair<QtMsgType, QString>> held_;
 };
+
+// A launcher may close standard descriptors; the next descriptor opened (the
+// display connection, an eventfd) would then take the number, and log lines
+// written to standard error would land in it. Ascending, each open takes the
+// lowest free number, which is the closed one.
+void OpenClosedStandardDescriptorsOnDevNull()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF)
+            open("/dev/null", O_RDWR);
+    }
+}
+
+void IgnoreBrokenPipe(int) {}
+
+// A reader of standard error that has gone costs the lines written to it,
+// nothing else. A handler rather than SIG_IGN: the programs we start get the
+// default action back.
+void SurviveBrokenPipes()
+{
+    struct sigaction action {};
+    action.sa_handler = IgnoreBrokenPipe;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &action, nullptr);
+}
+
+void PrepareProcess(int, char**, char**)
+{
+    OpenClosedStandardDescriptorsOnDevNull();
+    SurviveBrokenPipes();
+    TerminationSignals::HoldFromProcessStart();
+}
+
+// Runs before every library's initialiser and every static constructor, while
+// the process has one thread: no code of the process opens a descriptor,
+// starts a thread or meets a signal before it (only the loader, mapping the
+// libraries, comes first). Linked into each program that calls ApplicationMain.
+[[gnu::used, gnu::section(".preinit_array")]] void (*prepareProcess)(int, char**, char**) = PrepareProcess;
 
 } // namespace
 
