@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <thread>
@@ -80,6 +81,7 @@ public:
     explicit Requester(Bytes message, int32_t messageNumber = 0)
     {
         thread_ = std::thread([this, message = std::move(message), messageNumber] {
+            threadId_ = gettid();
             result_ = plat::RemoteMessagePort::Create(CRVN_IPCServer::kPortName)
                           ->SendRequest(messageNumber, message, kReplyTimeout);
             answeredAt_ = plat::CurrentMediaTime();
@@ -92,6 +94,21 @@ public:
             thread_.join();
     }
     bool Done() const { return done_; }
+    /// Waits, without serving the main thread, until the answer is in.
+    bool WaitWithoutServing() const
+    {
+        return WaitWithoutServingUntil([this] { return Done(); });
+    }
+    /// Waits until the request has been sent: the thread then waits in poll for the reply.
+    bool WaitUntilSent() const
+    {
+        return WaitWithoutServingUntil([this] {
+            std::ifstream wchan("/proc/self/task/" + std::to_string(threadId_) + "/wchan");
+            std::string function;
+            std::getline(wchan, function);
+            return function.find("poll") != std::string::npos;
+        });
+    }
     /// Serves the main thread until the answer is in.
     plat::RemoteMessagePort::Result Answer()
     {
@@ -102,7 +119,18 @@ public:
     double AnsweredAt() const { return answeredAt_; }
 
 private:
+    static bool WaitWithoutServingUntil(const std::function<bool()>& condition)
+    {
+        for (double start = plat::CurrentMediaTime(); plat::CurrentMediaTime() - start < kReplyTimeout;) {
+            if (condition())
+                return true;
+            plat::Thread::SleepForTimeInterval(0.01);
+        }
+        return false;
+    }
+
     std::thread thread_;
+    std::atomic<pid_t> threadId_ {0};
     std::atomic<bool> done_ {false};
     plat::RemoteMessagePort::Result result_ {};
     double answeredAt_ = 0;
@@ -483,12 +511,13 @@ TEST_F(IPCServerTest, QuittingTakesNoRequestWaitingBehindTheOpenDialog)
     Requester firstRequester(RequestBytes(first));
     ASSERT_TRUE(WaitForOpenWindows(1));
     Requester waitingRequester(RequestBytes(waiting));
-    Driver::RunUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(waitingRequester.WaitUntilSent());
 
-    // As Yes in the Quit dialog does, with time for the worker to wake.
+    // As Yes in the Quit dialog does; the worker has woken once the first
+    // request is answered, however busy the machine.
     monitor_->exiting = true;
     CRVN_RequestWakeUp::Signal();
-    plat::Thread::SleepForTimeInterval(0.1);
+    ASSERT_TRUE(firstRequester.WaitWithoutServing());
     const double start = plat::CurrentMediaTime();
     server_->ShutDown();
     EXPECT_LT(plat::CurrentMediaTime() - start, kWait) << "the shut-down gave the worker up";
@@ -511,8 +540,9 @@ TEST_F(IPCServerTest, ARequestThatComesAfterQuittingIsConfirmedGetsNoDialog)
     RequestFields late;
     late.title = "Late";
     Requester lateRequester(RequestBytes(late));
-    // The main thread serves no queue from here on, as in the shut-down.
-    plat::Thread::SleepForTimeInterval(0.2);
+    // The main thread serves no queue from here on, as in the shut-down,
+    // and the request comes in before the port is closed.
+    ASSERT_TRUE(lateRequester.WaitWithoutServing());
 
     const double start = plat::CurrentMediaTime();
     server_->ShutDown();
