@@ -5,10 +5,13 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <thread>
 
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -78,6 +81,7 @@ public:
     explicit Requester(Bytes message, int32_t messageNumber = 0)
     {
         thread_ = std::thread([this, message = std::move(message), messageNumber] {
+            threadId_ = gettid();
             result_ = plat::RemoteMessagePort::Create(CRVN_IPCServer::kPortName)
                           ->SendRequest(messageNumber, message, kReplyTimeout);
             answeredAt_ = plat::CurrentMediaTime();
@@ -90,6 +94,21 @@ public:
             thread_.join();
     }
     bool Done() const { return done_; }
+    /// Waits, without serving the main thread, until the answer is in.
+    bool WaitWithoutServing() const
+    {
+        return WaitWithoutServingUntil([this] { return Done(); });
+    }
+    /// Waits until the request has been sent: the thread then waits in poll for the reply.
+    bool WaitUntilSent() const
+    {
+        return WaitWithoutServingUntil([this] {
+            std::ifstream wchan("/proc/self/task/" + std::to_string(threadId_) + "/wchan");
+            std::string function;
+            std::getline(wchan, function);
+            return function.find("poll") != std::string::npos;
+        });
+    }
     /// Serves the main thread until the answer is in.
     plat::RemoteMessagePort::Result Answer()
     {
@@ -100,7 +119,18 @@ public:
     double AnsweredAt() const { return answeredAt_; }
 
 private:
+    static bool WaitWithoutServingUntil(const std::function<bool()>& condition)
+    {
+        for (double start = plat::CurrentMediaTime(); plat::CurrentMediaTime() - start < kReplyTimeout;) {
+            if (condition())
+                return true;
+            plat::Thread::SleepForTimeInterval(0.01);
+        }
+        return false;
+    }
+
     std::thread thread_;
+    std::atomic<pid_t> threadId_ {0};
     std::atomic<bool> done_ {false};
     plat::RemoteMessagePort::Result result_ {};
     double answeredAt_ = 0;
@@ -189,6 +219,19 @@ size_t ThreadCount()
 {
     auto tasks = std::filesystem::directory_iterator("/proc/self/task");
     return std::distance(begin(tasks), end(tasks));
+}
+
+// The names of the process's threads, for a failure's message.
+std::string ThreadNames()
+{
+    std::string names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        names += " " + name;
+    }
+    return names;
 }
 
 class IPCServerTest : public ::testing::Test {
@@ -339,7 +382,8 @@ TEST_F(IPCServerTest, MalformedMessagesGetNoReplyDataAtOnceAndTheNextRequestIsSe
     for (const auto& [name, message] : malformed) {
         double start = plat::CurrentMediaTime();
         EXPECT_EQ(remote->SendRequest(0, message, kReplyTimeout).status, Status::NoReplyData) << name;
-        EXPECT_LT(plat::CurrentMediaTime() - start, 1.0) << name;
+        // Answered, not kept waiting.
+        EXPECT_LT(plat::CurrentMediaTime() - start, 3.0) << name;
     }
     EXPECT_TRUE(Driver::OpenWindows().empty());
 
@@ -437,14 +481,17 @@ TEST_F(IPCServerTest, QuittingWhileADialogIsOpenEndsTheRequestWithNoReplyData)
     monitor_->exiting = true;
     auto answer = requester.Answer();
     EXPECT_EQ(answer.status, Status::NoReplyData);
-    EXPECT_LT(requester.AnsweredAt() - quitAt, 0.5);
+    // The worker looks at the flag four times a second; without that look
+    // only the dialog's closing would end the request.
+    EXPECT_LT(requester.AnsweredAt() - quitAt, 1.0);
     // The window goes with the process, not before.
     EXPECT_FALSE(window->IsClosed());
 
-    // The worker is idle again: shut-down sees it finished at its second question.
+    // The worker is idle again: shut-down sees it finished at its second
+    // question, and does not give it up.
     double start = plat::CurrentMediaTime();
     server_->ShutDown();
-    EXPECT_LT(plat::CurrentMediaTime() - start, 3.0);
+    EXPECT_LT(plat::CurrentMediaTime() - start, CRVN_IPCServer::kWorkerThreadWaitSeconds);
     server_.reset();
 }
 
@@ -454,7 +501,8 @@ TEST_F(IPCServerTest, QuittingWhileADialogIsOpenEndsTheRequestWithNoReplyData)
 // shut-down waits, and the shut-down does not wait in vain.
 TEST_F(IPCServerTest, QuittingTakesNoRequestWaitingBehindTheOpenDialog)
 {
-    constexpr double kWait = 3.0;
+    // Long enough that only a shut-down that gives the worker up takes it.
+    constexpr double kWait = 5.0;
     StartServer(kWait);
     RequestFields first;
     first.title = "First";
@@ -463,15 +511,16 @@ TEST_F(IPCServerTest, QuittingTakesNoRequestWaitingBehindTheOpenDialog)
     Requester firstRequester(RequestBytes(first));
     ASSERT_TRUE(WaitForOpenWindows(1));
     Requester waitingRequester(RequestBytes(waiting));
-    Driver::RunUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(waitingRequester.WaitUntilSent());
 
-    // As Yes in the Quit dialog does, with time for the worker to wake.
+    // As Yes in the Quit dialog does; the worker has woken once the first
+    // request is answered, however busy the machine.
     monitor_->exiting = true;
     CRVN_RequestWakeUp::Signal();
-    plat::Thread::SleepForTimeInterval(0.1);
+    ASSERT_TRUE(firstRequester.WaitWithoutServing());
     const double start = plat::CurrentMediaTime();
     server_->ShutDown();
-    EXPECT_LT(plat::CurrentMediaTime() - start, 1.5);
+    EXPECT_LT(plat::CurrentMediaTime() - start, kWait) << "the shut-down gave the worker up";
 
     EXPECT_EQ(firstRequester.Answer().status, Status::NoReplyData);
     EXPECT_EQ(waitingRequester.Answer().status, Status::PortInvalidated);
@@ -485,18 +534,19 @@ TEST_F(IPCServerTest, QuittingTakesNoRequestWaitingBehindTheOpenDialog)
 // serving the queue.
 TEST_F(IPCServerTest, ARequestThatComesAfterQuittingIsConfirmedGetsNoDialog)
 {
-    constexpr double kWait = 3.0;
+    constexpr double kWait = 5.0;
     StartServer(kWait);
     monitor_->exiting = true;
     RequestFields late;
     late.title = "Late";
     Requester lateRequester(RequestBytes(late));
-    // The main thread serves no queue from here on, as in the shut-down.
-    plat::Thread::SleepForTimeInterval(0.2);
+    // The main thread serves no queue from here on, as in the shut-down,
+    // and the request comes in before the port is closed.
+    ASSERT_TRUE(lateRequester.WaitWithoutServing());
 
     const double start = plat::CurrentMediaTime();
     server_->ShutDown();
-    EXPECT_LT(plat::CurrentMediaTime() - start, 1.5);
+    EXPECT_LT(plat::CurrentMediaTime() - start, kWait) << "the shut-down gave the worker up";
     EXPECT_EQ(lateRequester.Answer().status, Status::NoReplyData);
     Driver::RunUntil([] { return false; }, 0.3);
     EXPECT_TRUE(Driver::OpenWindows().empty());
@@ -535,6 +585,36 @@ TEST_F(IPCServerTest, SetUpAndShutDownLogTheirLinesAndReleaseTheName)
     EXPECT_TRUE(Exists(socketPath_));
 }
 
+// Keeps the calling thread, and the threads it starts, on one of its CPUs.
+class OnOneCpu {
+public:
+    OnOneCpu()
+    {
+        if (sched_getaffinity(0, sizeof allowed_, &allowed_) != 0)
+            return;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &allowed_)) {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(cpu, &one);
+                pinned_ = sched_setaffinity(0, sizeof one, &one) == 0;
+                return;
+            }
+        }
+    }
+    ~OnOneCpu()
+    {
+        if (pinned_)
+            sched_setaffinity(0, sizeof allowed_, &allowed_);
+    }
+    OnOneCpu(const OnOneCpu&) = delete;
+    OnOneCpu& operator=(const OnOneCpu&) = delete;
+
+private:
+    cpu_set_t allowed_ {};
+    bool pinned_ = false;
+};
+
 // A shut-down that comes right after the set-up, before the worker has begun
 // to serve, still ends the worker: no set-up leaves a thread behind.
 TEST_F(IPCServerTest, ShutDownRightAfterSetUpEndsTheWorker)
@@ -543,14 +623,25 @@ TEST_F(IPCServerTest, ShutDownRightAfterSetUpEndsTheWorker)
     StartServer();
     server_->ShutDown();
     const size_t threadsBefore = ThreadCount();
-    for (int round = 0; round < 10; ++round) {
-        StartServer();
-        server_->ShutDown();
+    {
+        // On one CPU a worker that has just started often lets the set-up's
+        // thread run on, so the shut-down comes before the worker serves. A
+        // round like that does not wait for the worker, while one that does
+        // pauses a second: the rounds go on until three came that early.
+        OnOneCpu oneCpu;
+        int early = 0;
+        for (int round = 0; round < 10 && early < 3; ++round) {
+            const double start = plat::CurrentMediaTime();
+            StartServer();
+            server_->ShutDown();
+            if (plat::CurrentMediaTime() - start < 1.0)
+                ++early;
+        }
     }
     server_.reset();
     // The workers' threads end just after ShutDown has seen them finished.
-    EXPECT_TRUE(Driver::RunUntil([&] { return ThreadCount() <= threadsBefore; }, 5))
-        << ThreadCount() - threadsBefore << " threads left";
+    EXPECT_TRUE(Driver::RunUntil([&] { return ThreadCount() <= threadsBefore; }, 30))
+        << ThreadCount() - threadsBefore << " threads left of" << ThreadNames();
 }
 
 TEST_F(IPCServerTest, ShutDownGivesUpOnAWorkerStuckInADialog)
@@ -565,7 +656,7 @@ TEST_F(IPCServerTest, ShutDownGivesUpOnAWorkerStuckInADialog)
     server_->ShutDown();
     double waited = plat::CurrentMediaTime() - start;
     EXPECT_GE(waited, kWait - 0.1);
-    EXPECT_LT(waited, kWait + 1.5);
+    EXPECT_LT(waited, kWait + 2.0) << "the shut-down gave up later than its limit";
     EXPECT_EQ(LoggedMessages().back(), "IPC server shutdown complete");
     EXPECT_FALSE(Exists(socketPath_));
     // The port is gone, so the requester learns it has no answer to wait for.

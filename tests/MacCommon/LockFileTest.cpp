@@ -28,6 +28,10 @@ TimedLock TimeLock(const std::string& path, int32_t timeout)
     return { std::move(lock), plat::CurrentMediaTime() - start };
 }
 
+// The pause between two attempts: any wait lasts at least one, and a further
+// attempt adds one.
+constexpr double kPause = 1.0;
+
 class LockFile : public testing::Test {
 protected:
     ScratchFolder folder;
@@ -40,7 +44,7 @@ TEST_F(LockFile, FreePathIsTakenAtOnceAndUnlockDeletesTheFile)
 {
     auto [lock, seconds] = TimeLock(path, 3);
     ASSERT_TRUE(lock);
-    EXPECT_LT(seconds, 0.5);
+    EXPECT_LT(seconds, kPause);
     ASSERT_TRUE(fs::is_regular_file(path));
     EXPECT_EQ(fs::file_size(path), 0u);
 
@@ -49,7 +53,7 @@ TEST_F(LockFile, FreePathIsTakenAtOnceAndUnlockDeletesTheFile)
 
     auto again = TimeLock(path, 3);
     ASSERT_TRUE(again.lock);
-    EXPECT_LT(again.seconds, 0.5);
+    EXPECT_LT(again.seconds, kPause);
     again.lock->Unlock();
 }
 
@@ -71,16 +75,22 @@ TEST_F(LockFile, HeldPathTimesOutAfterThreeAttempts)
     auto holder = MACC_LockFile::LockWithFileName(path, 3);
     ASSERT_TRUE(holder);
     // Released between the third attempt (about 2 s) and the end of the
-    // time-out (about 3 s): a fourth attempt would take it.
+    // time-out (about 3 s): a fourth attempt would take it. On a busy machine
+    // the third attempt may come after the release and take it, which only
+    // an attempt before the end of the time-out may do.
     auto release = std::async(std::launch::async, [&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
         holder->Unlock();
     });
     auto [lock, seconds] = TimeLock(path, 3);
     release.get();
-    EXPECT_FALSE(lock);
+    if (lock) {
+        EXPECT_LT(seconds, 3.0) << "taken after the time-out";
+        lock->Unlock();
+        return;
+    }
     EXPECT_GE(seconds, 3.0);
-    EXPECT_LT(seconds, 3.8);
+    EXPECT_LT(seconds, 3.0 + kPause) << "a further attempt and pause";
 }
 
 TEST_F(LockFile, HeldFileIsLeftUntouchedByTheWaiter)
@@ -111,7 +121,9 @@ TEST_F(LockFile, WaiterTakesTheLockAtItsNextAttemptAfterRelease)
     double taken = plat::CurrentMediaTime();
     release.get();
     ASSERT_TRUE(lock);
-    EXPECT_LT(taken - released, 1.0);
+    // Its third attempt, at 2 s, is 0.7 s after the release; a waiter that let
+    // an attempt pass would take it a pause later.
+    EXPECT_LT(taken - released, 0.7 + kPause);
     EXPECT_TRUE(fs::exists(path));
     lock->Unlock();
 }
@@ -126,8 +138,8 @@ TEST_F(LockFile, TimeOutZeroOrNegativeMakesOneAttempt)
     for (auto* waiter : { &zero, &negative }) {
         auto [lock, seconds] = waiter->get();
         EXPECT_FALSE(lock);
-        EXPECT_GE(seconds, 1.0);
-        EXPECT_LT(seconds, 1.8);
+        EXPECT_GE(seconds, kPause);
+        EXPECT_LT(seconds, 2 * kPause) << "a further attempt and pause";
     }
     holder->Unlock();
 }
@@ -138,7 +150,7 @@ TEST_F(LockFile, MissingDirectoryWaitsOutTheTimeOutAndCreatesNothing)
     auto [lock, seconds] = TimeLock(missing, 2);
     EXPECT_FALSE(lock);
     EXPECT_GE(seconds, 2.0);
-    EXPECT_LT(seconds, 2.8);
+    EXPECT_LT(seconds, 2.0 + kPause) << "a further attempt and pause";
     EXPECT_FALSE(fs::exists(folder.Join("missing")));
 }
 

@@ -65,6 +65,14 @@ std::vector<std::string> Lines(const std::string& path)
     return lines;
 }
 
+// "<process><line, two digits>", as the shared file's lines name them.
+std::string LineKey(int process, int line)
+{
+    char key[16];
+    std::snprintf(key, sizeof key, "%i%02i", process, line);
+    return key;
+}
+
 struct Entry {
     SystemLog::EntryType type;
     std::string line;
@@ -101,11 +109,14 @@ protected:
     std::string LogPath(const std::string& baseName) const { return logDirectory + "/" + baseName + ".log"; }
     std::string LockPath(const std::string& baseName) const { return logDirectory + "/" + baseName + ".lock"; }
 
-    // Logs one line with file logging on; gives the seconds it took.
+    // Logs one line with file logging on; gives the seconds it took. The
+    // process's first time stamp loads the locale and zone data, a cost paid
+    // before what is timed, so it is paid here first.
     double TimedFileLine(const char* message)
     {
         MACC_Logger::SetComponentName(kProcessName);
         MACC_Logger::SetWriteToFile(true);
+        MACC_GetCurrentDateTimeStr();
         double start = plat::CurrentMediaTime();
         MACC_Logger::Log(MACC_LOG_INFO, kSource, 7, "%s", message);
         return plat::CurrentMediaTime() - start;
@@ -219,14 +230,17 @@ TEST_F(Logger, MacroPassesTheCallersPosition)
     EXPECT_EQ(Entries()[0].line, "[WARN @ LoggerTest.cpp," + std::to_string(line) + " " + Ids() + "] at here");
 }
 
+// Any wait for the lock lasts at least its first pause of a second.
+constexpr double kLockPause = 1.0;
+
 TEST_F(Logger, MissingOrNonDirectoryLogFolderWritesNothingAndDoesNotWait)
 {
     fs::remove(logDirectory);
-    EXPECT_LT(TimedFileLine("first"), 0.5);
+    EXPECT_LT(TimedFileLine("first"), kLockPause);
     EXPECT_FALSE(fs::exists(logDirectory));
 
     std::ofstream(logDirectory) << "";
-    EXPECT_LT(TimedFileLine("second"), 0.5);
+    EXPECT_LT(TimedFileLine("second"), kLockPause);
     EXPECT_EQ(fs::file_size(logDirectory), 0u);
     EXPECT_EQ(std::distance(fs::directory_iterator(root.Join("Library/Logs")), {}), 1);
     EXPECT_EQ(Entries().size(), 2u) << "the system log still gets both lines";
@@ -237,7 +251,7 @@ TEST_F(Logger, HeldLockLeavesTheLineOutAfterAboutThreeSeconds)
     std::ofstream(LockPath(kProcessName)) << "";
     double seconds = TimedFileLine("left out");
     EXPECT_GE(seconds, 3.0);
-    EXPECT_LT(seconds, 3.8);
+    EXPECT_LT(seconds, 3.0 + kLockPause) << "a further attempt and pause";
     EXPECT_EQ(Entries().size(), 1u);
     EXPECT_FALSE(fs::exists(LogPath(kProcessName)));
     EXPECT_TRUE(fs::exists(LockPath(kProcessName))) << "the waiter never deletes someone else's lock";
@@ -334,45 +348,53 @@ TEST_F(Logger, SettingsMayChangeWhileOtherThreadsLog)
 TEST_F(Logger, TwoProcessesShareOneFileLineByLine)
 {
     constexpr int kLinesEach = 20;
-    // Each child counts its lines that took the full lock time-out: only those
-    // may be missing from the file.
-    auto child = [](int process) {
-        return [process] {
+    // Each child notes its lines that took as long as the lock's time-out:
+    // only those may be missing from the file. A line that waited long and
+    // was written after all is no fault, so the note is a superset.
+    auto slowLinesPath = [this](int process) { return root.Join("slow-lines-" + std::to_string(process)); };
+    auto child = [&](int process) {
+        return [process, path = slowLinesPath(process)] {
             SystemLog::SetSinkForTesting([](SystemLog::EntryType, const std::string&) {});
             MACC_Logger::SetComponentName("Corvane");
             MACC_Logger::SetWriteToFile(true);
-            int missed = 0;
+            std::ofstream slowLines(path);
             for (int i = 0; i < kLinesEach; ++i) {
                 double start = plat::CurrentMediaTime();
                 MACC_Logger::Log(MACC_LOG_INFO, kSource, 5, "process %i line %02i %@", process, i,
                                  std::string(200, 'a' + process));
                 if (plat::CurrentMediaTime() - start >= 2.9)
-                    ++missed;
+                    slowLines << LineKey(process, i) << "\n";
             }
-            return missed;
+            return slowLines.good() ? 0 : 1;
         };
     };
-    std::atomic<int> missed[2];
-    std::thread first([&] { missed[0] = RunInForkedChild(child(0)); });
-    std::thread second([&] { missed[1] = RunInForkedChild(child(1)); });
+    std::atomic<int> status[2];
+    std::thread first([&] { status[0] = RunInForkedChild(child(0)); });
+    std::thread second([&] { status[1] = RunInForkedChild(child(1)); });
     first.join();
     second.join();
-    ASSERT_GE(missed[0], 0);
-    ASSERT_GE(missed[1], 0);
+    ASSERT_EQ(status[0], 0);
+    ASSERT_EQ(status[1], 0);
 
     std::regex whole("\\[" + kTimeStamp + R"( INFO @ LoggerTest,Corvane MacCommon/Implementation/Source/Thing\.cpp,5 [0-9A-F]+,[0-9A-F]+\] process ([01]) line (\d\d) (a{200}|b{200}))");
     std::set<std::string> seen;
-    int perProcess[2] = { 0, 0 };
     for (const auto& line : Lines(LogPath("LoggerTest_Corvane"))) {
         std::smatch match;
         ASSERT_TRUE(std::regex_match(line, match, whole)) << line;
-        int process = std::stoi(match[1]);
-        EXPECT_EQ(match[3].str()[0], 'a' + process) << line;
+        EXPECT_EQ(match[3].str()[0], 'a' + std::stoi(match[1])) << line;
         EXPECT_TRUE(seen.insert(match[1].str() + match[2].str()).second) << "twice: " << line;
-        ++perProcess[process];
     }
-    EXPECT_EQ(perProcess[0], kLinesEach - missed[0]);
-    EXPECT_EQ(perProcess[1], kLinesEach - missed[1]);
+    std::set<std::string> slow;
+    for (int process : { 0, 1 }) {
+        for (const auto& line : Lines(slowLinesPath(process)))
+            slow.insert(line);
+    }
+    for (int process : { 0, 1 }) {
+        for (int i = 0; i < kLinesEach; ++i) {
+            std::string line = LineKey(process, i);
+            EXPECT_TRUE(seen.contains(line) || slow.contains(line)) << "lost without waiting out the lock: " << line;
+        }
+    }
     EXPECT_FALSE(fs::exists(LockPath("LoggerTest_Corvane")));
 }
 

@@ -10,20 +10,22 @@ corvane_setup "$1"
 write_preferences writeLogFile true allowAlphaNumericPIN false
 make_log_folder
 
-request_ended() { ! kill -0 "${request_pids[pin]}" 2>/dev/null; }
+request_told() { grep -q "went away" "$work/pin.out" 2>/dev/null; }
 
 # terminate_with_dialog_open <what is open>
 terminate_with_dialog_open() {
     local pid=$agent_pid start=$SECONDS
     kill -TERM "$pid"
-    wait_for 3 request_ended || fail "the requester still waits 3 s after SIGTERM ($1)"
+    # At the start of the shut-down, not with the process after the worker's
+    # 15 s; on a busy machine that start may take a few seconds.
+    wait_for 8 request_told || fail "the requester still waits 8 s after SIGTERM ($1)"
     local status=0
     wait "${request_pids[pin]}" || status=$?
     unset "request_pids[pin]"
     [ "$status" -eq 1 ] && grep -q "went away" "$work/pin.out" \
         || fail "the requester did not read end of file ($1): status $status, $(cat "$work/pin.out")"
 
-    corvane_wait_exit 40
+    corvane_wait_exit 60
     [ "$agent_status" -eq 0 ] || fail "the agent ended with status $agent_status ($1)"
     [ $((SECONDS - start)) -ge 14 ] || fail "the shut-down did not give the worker its 15 s ($1)"
     expect_lines "$pid" "$(launch_line "$pid")" \
