@@ -68,10 +68,26 @@ corvane_setup() {
     mkdir -m 700 "$work/run"
     export XDG_RUNTIME_DIR=$work/run
 
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
+    start_xvfb
     export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+xvfb_settled() {
+    test -s "$work/display" || ! kill -0 "$xvfb_pid" 2>/dev/null
+}
+
+# start_xvfb: an X server on a free display; one that ends before it has a
+# display (another test's server took the number first) is started again.
+start_xvfb() {
+    local try
+    for try in 1 2 3; do
+        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+        xvfb_pid=$!
+        wait_for 60 xvfb_settled || break
+        test -s "$work/display" && return 0
+    done
+    cat "$work/xvfb.log" >&2
+    fail "Xvfb did not start"
 }
 
 # write_preferences <key> <true|false> ...: the agent's preference file in the root.

@@ -87,7 +87,7 @@ chmod 755 "$tool_dir/pluginkit"
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
+wait_for 60 test -s "$work/display" || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
 export DISPLAY=":$(head -n1 "$work/display")"
 
 # A build with AddressSanitizer connects to X11 through libraries built without it.
