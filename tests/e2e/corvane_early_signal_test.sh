@@ -15,11 +15,7 @@ expect_launch_then_shut_down() {
     local pid=$agent_pid
     corvane_wait_exit 60
     [ "$agent_status" -eq 0 ] || fail "the agent ended with status $agent_status ($1)"
-    expect_lines "$pid" "$(launch_line "$pid")" \
-        "$(server_line "$pid" 'Setting up ipc server\.\.\.')" \
-        "$(server_line "$pid" 'IPC server setup complete')" \
-        "$(server_line "$pid" 'Shutting down ipc server\.\.\.')" \
-        "$(server_line "$pid" 'IPC server shutdown complete')"
+    expect_launch_and_shut_down_lines "$pid"
 }
 
 # The launcher blocks SIGTERM, sends it to itself and starts the agent, which

@@ -326,3 +326,13 @@ expect_lines() {
         i=$((i + 1))
     done
 }
+
+# expect_launch_and_shut_down_lines <process id>: the process launched, served
+# and shut down in order, and logged nothing else.
+expect_launch_and_shut_down_lines() {
+    expect_lines "$1" "$(launch_line "$1")" \
+        "$(server_line "$1" 'Setting up ipc server\.\.\.')" \
+        "$(server_line "$1" 'IPC server setup complete')" \
+        "$(server_line "$1" 'Shutting down ipc server\.\.\.')" \
+        "$(server_line "$1" 'IPC server shutdown complete')"
+}

@@ -20,10 +20,6 @@ expect_lines "$pid" "$(launch_line "$pid")" \
 kill -TERM "$pid"
 corvane_wait_exit 20
 [ "$agent_status" -eq 0 ] || fail "the agent ended with status $agent_status after SIGTERM"
-expect_lines "$pid" "$(launch_line "$pid")" \
-    "$(server_line "$pid" 'Setting up ipc server\.\.\.')" \
-    "$(server_line "$pid" 'IPC server setup complete')" \
-    "$(server_line "$pid" 'Shutting down ipc server\.\.\.')" \
-    "$(server_line "$pid" 'IPC server shutdown complete')"
+expect_launch_and_shut_down_lines "$pid"
 agent_serves && fail "the port's socket is still there"
 echo "PASS: launch and ipc server lines in the log file; SIGTERM shuts down in order with status 0"

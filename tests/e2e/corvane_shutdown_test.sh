@@ -28,11 +28,7 @@ terminate_with_dialog_open() {
     corvane_wait_exit 60
     [ "$agent_status" -eq 0 ] || fail "the agent ended with status $agent_status ($1)"
     [ $((SECONDS - start)) -ge 14 ] || fail "the shut-down did not give the worker its 15 s ($1)"
-    expect_lines "$pid" "$(launch_line "$pid")" \
-        "$(server_line "$pid" 'Setting up ipc server\.\.\.')" \
-        "$(server_line "$pid" 'IPC server setup complete')" \
-        "$(server_line "$pid" 'Shutting down ipc server\.\.\.')" \
-        "$(server_line "$pid" 'IPC server shutdown complete')"
+    expect_launch_and_shut_down_lines "$pid"
 }
 
 corvane_start
