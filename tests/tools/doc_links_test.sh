@@ -27,6 +27,13 @@ links() {
          }' "$1"
 }
 
+declare -A known=()
+# has_anchor <file> <anchor>: the anchors of each file are read once.
+has_anchor() {
+    [ -n "${known[$1]+set}" ] || known[$1]=$'\n'$(anchors "$1")$'\n'
+    [[ "${known[$1]}" == *$'\n'"$2"$'\n'* ]]
+}
+
 failures=0
 checked=0
 for doc in "$top/README.md" "$top"/docs/*.md; do
@@ -41,7 +48,7 @@ for doc in "$top/README.md" "$top"/docs/*.md; do
         if [ ! -e "$file" ]; then
             echo "FAIL: ${doc#"$top"/} links to $target: no such file" >&2
             failures=$((failures + 1))
-        elif [ -n "$part" ] && ! anchors "$file" | grep -qxF -- "$part"; then
+        elif [ -n "$part" ] && ! has_anchor "$file" "$part"; then
             echo "FAIL: ${doc#"$top"/} links to $target: no such heading" >&2
             failures=$((failures + 1))
         fi
