@@ -21,7 +21,7 @@ class LocalMessagePort;
 /// alone, the socket is made 0600, and a peer of another user is dropped
 /// unanswered. Messages of all connections are served one at a time on the
 /// thread whose run loop holds the port's source. The packets are described in
-/// the README ("Wire protocol").
+/// docs/wire-protocol.md.
 class MessagePort {
 public:
     /// What a message gets back: reply data, or nothing for "no reply data".

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Corvane end to end, how it ends: Yes in the Quit dialog while a request's
 # dialog is open and a second request waits behind it shuts the agent down
-# within about a second, the waiting request never taken; SIGTERM repeated
-# all through the shut-down leaves the exit status 0 and the shut-down lines
-# last.
+# within 8 s (about a second on a quiet machine; a shut-down that took the
+# waiting request would give its worker up only after 15 s), the waiting
+# request never taken; SIGTERM repeated all through the shut-down leaves the
+# exit status 0 and the shut-down lines last.
 #   bash tests/e2e/corvane_ending_test.sh <build dir>
 source "$(dirname "$0")/corvane_lib.sh"
 corvane_setup "$1"
@@ -66,4 +67,4 @@ for run in 1 2 3; do
     expect_shut_down_lines_last "$pid" "run $run"
 done
 
-echo "PASS: Yes with a request waiting behind the open dialog shuts the agent down within about a second; repeated SIGTERM during the shut-down leaves status 0"
+echo "PASS: Yes with a request waiting behind the open dialog shuts the agent down within 8 s, the waiting request never taken; repeated SIGTERM during the shut-down leaves status 0"
