@@ -33,8 +33,10 @@ public:
     /// Test-only: the port whose socket is at `socketPath`.
     static std::unique_ptr<RemoteMessagePort> CreateAtPathForTesting(const std::string& socketPath);
 
-    /// With a refusal, the runtime folder is refused and nothing is connected to.
-    explicit RemoteMessagePort(std::string socketPath, std::string folderRefusal = {});
+    /// The port at `socketPath` in `runtimeFolder`, which is checked at each
+    /// connection (not at all when empty). With a refusal, the folder's setting
+    /// is refused and nothing is connected to.
+    RemoteMessagePort(std::string socketPath, std::string runtimeFolder, std::string folderRefusal = {});
     ~RemoteMessagePort();
     RemoteMessagePort(const RemoteMessagePort&) = delete;
     RemoteMessagePort& operator=(const RemoteMessagePort&) = delete;
@@ -49,12 +51,15 @@ public:
 
 private:
     std::optional<Status> Connect(double deadline);
+    std::optional<Status> ConnectSocket(double deadline);
+    std::optional<std::string> FolderRefusal() const;
     Result Exchange(const std::vector<uint8_t>& packet, double deadline);
     std::optional<Status> Send(const std::vector<uint8_t>& packet, double deadline);
     Result Receive(double deadline);
     std::optional<Status> WaitUntil(short events, double deadline);
 
     std::string socketPath_;
+    std::string runtimeFolder_;
     std::string folderRefusal_;
     std::string connectFailure_;
     int socket_ = -1;

@@ -385,6 +385,29 @@ TEST_F(MessagePortTest, RefusedRuntimeFolderIsNamedWithItsFault)
     EXPECT_EQ(plat::RemoteMessagePort::Create(kName)->SendRequest(1, ToBytes("a"), kTimeout).data, ToBytes("1:a"));
 }
 
+// A folder that appears after the requester was made is checked when it
+// connects, as one that is there at once: someone else may have made it.
+TEST_F(MessagePortTest, RequesterMadeWhileItsFolderIsMissingRefusesTheFolderThatAppearsOpen)
+{
+    const std::string late = runtime_.Join("late");
+    setenv("XDG_RUNTIME_DIR", late.c_str(), 1);
+    auto remote = plat::RemoteMessagePort::Create(kName);
+
+    ASSERT_EQ(mkdir(late.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(late.c_str(), 0777), 0);
+    std::atomic<int> calls {0};
+    PortServer planted(plat::MessagePort::CreateLocalAtPathForTesting(
+        late + "/" + kName, 0666, [&](int32_t number, std::span<const uint8_t> data) {
+            ++calls;
+            return Echo(number, data);
+        }));
+
+    EXPECT_EQ(remote->SendRequest(1, ToBytes("secret"), kTimeout).status, Status::FolderRefused);
+    EXPECT_EQ(remote->ConnectFailure(),
+              "the runtime folder " + late + " is open to group or others (mode 777, where 700 is needed)");
+    EXPECT_EQ(calls, 0);
+}
+
 TEST_F(MessagePortTest, NoSuchPortNamesTheSocketAndTheError)
 {
     for (const std::string& folder : {runtime_.Path(), runtime_.Join("missing")}) {

@@ -34,16 +34,17 @@ timeval ToTimeval(double seconds)
 std::unique_ptr<RemoteMessagePort> RemoteMessagePort::Create(const std::string& name)
 {
     MessagePortLookup lookup = LookUpMessagePort(name);
-    return std::make_unique<RemoteMessagePort>(lookup.socketPath, lookup.refusal);
+    return std::make_unique<RemoteMessagePort>(lookup.socketPath, lookup.folder, lookup.refusal);
 }
 
 std::unique_ptr<RemoteMessagePort> RemoteMessagePort::CreateAtPathForTesting(const std::string& socketPath)
 {
-    return std::make_unique<RemoteMessagePort>(socketPath);
+    return std::make_unique<RemoteMessagePort>(socketPath, "");
 }
 
-RemoteMessagePort::RemoteMessagePort(std::string socketPath, std::string folderRefusal)
+RemoteMessagePort::RemoteMessagePort(std::string socketPath, std::string runtimeFolder, std::string folderRefusal)
     : socketPath_(std::move(socketPath))
+    , runtimeFolder_(std::move(runtimeFolder))
     , folderRefusal_(std::move(folderRefusal))
 {
 }
@@ -80,13 +81,32 @@ RemoteMessagePort::Result RemoteMessagePort::Exchange(const std::vector<uint8_t>
     return Receive(deadline);
 }
 
-// The three steps below give the reason of a failure, or nothing.
+// The steps below give the reason of a failure, or nothing.
 std::optional<RemoteMessagePort::Status> RemoteMessagePort::Connect(double deadline)
 {
-    if (!folderRefusal_.empty()) {
-        connectFailure_ = folderRefusal_;
+    // Checked now rather than when the port was made: the folder may have
+    // appeared since, made by someone else.
+    if (std::optional<std::string> refusal = FolderRefusal()) {
+        connectFailure_ = *refusal;
         return Status::FolderRefused;
     }
+    if (std::optional<Status> failure = ConnectSocket(deadline))
+        return failure;
+    fcntl(socket_, F_SETFL, fcntl(socket_, F_GETFL) | O_NONBLOCK);
+    return std::nullopt;
+}
+
+std::optional<std::string> RemoteMessagePort::FolderRefusal() const
+{
+    if (!folderRefusal_.empty())
+        return folderRefusal_;
+    if (runtimeFolder_.empty())
+        return std::nullopt;
+    return RequesterFolderRefusal(runtimeFolder_);
+}
+
+std::optional<RemoteMessagePort::Status> RemoteMessagePort::ConnectSocket(double deadline)
+{
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
     if (socketPath_.empty() || socketPath_.size() >= sizeof address.sun_path) {
@@ -110,7 +130,6 @@ std::optional<RemoteMessagePort::Status> RemoteMessagePort::Connect(double deadl
         return error == EAGAIN || error == EINPROGRESS || error == ETIMEDOUT ? Status::TimedOut
                                                                              : Status::NoSuchPort;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     socket_ = fd;
     return std::nullopt;
 }
