@@ -19,7 +19,8 @@ public:
         ReplyData,       ///< the port answered with `data`
         NoReplyData,     ///< the port answered "no reply data"
         NoSuchPort,      ///< no live port serves the name
-        FolderRefused,   ///< the runtime folder is open to others (or not the user's): not looked in
+        FolderRefused,   ///< the runtime folder is open to others (or not the user's), or the socket in it is
+                         ///< served by another user: nothing sent
         TimedOut,        ///< no reply within the time-out
         PortInvalidated, ///< the port went away, or this remote port is no longer usable
     };
@@ -46,7 +47,8 @@ public:
     Result SendRequest(int32_t messageNumber, std::span<const uint8_t> data, double timeoutSeconds);
 
     /// After NoSuchPort or FolderRefused, why, for a person to read: the
-    /// connection's error with the socket path, or what is wrong with the folder.
+    /// connection's error with the socket path, what is wrong with the folder,
+    /// or whose the socket is.
     const std::string& ConnectFailure() const { return connectFailure_; }
 
 private:

@@ -29,6 +29,20 @@ timeval ToTimeval(double seconds)
     return timeval {static_cast<time_t>(whole), static_cast<suseconds_t>((seconds - whole) * 1e6)};
 }
 
+/// Why the peer of the connection `fd` to `socketPath` must not get a
+/// request: it is not a process of this user. Nothing when it is.
+std::optional<std::string> PeerRefusal(int fd, const std::string& socketPath)
+{
+    ucred peer {};
+    socklen_t length = sizeof peer;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0)
+        return "the server of the socket " + socketPath + " cannot be told: " + std::strerror(errno);
+    if (peer.uid != geteuid())
+        return "the socket " + socketPath + " is served by uid " + std::to_string(peer.uid) + ", not by uid " +
+               std::to_string(geteuid());
+    return std::nullopt;
+}
+
 } // namespace
 
 std::unique_ptr<RemoteMessagePort> RemoteMessagePort::Create(const std::string& name)
@@ -92,6 +106,13 @@ std::optional<RemoteMessagePort::Status> RemoteMessagePort::Connect(double deadl
     }
     if (std::optional<Status> failure = ConnectSocket(deadline))
         return failure;
+    // The folder may have changed after its check: the request goes to this
+    // user's own agent or nowhere.
+    if (std::optional<std::string> refusal = PeerRefusal(socket_, socketPath_)) {
+        close(std::exchange(socket_, -1));
+        connectFailure_ = *refusal;
+        return Status::FolderRefused;
+    }
     fcntl(socket_, F_SETFL, fcntl(socket_, F_GETFL) | O_NONBLOCK);
     return std::nullopt;
 }
