@@ -19,7 +19,8 @@ public:
         ReplyData,       ///< the port answered with `data`
         NoReplyData,     ///< the port answered "no reply data"
         NoSuchPort,      ///< no live port serves the name
-        FolderRefused,   ///< the runtime folder is open to others (or not the user's): not looked in
+        FolderRefused,   ///< the runtime folder is open to others (or not the user's), or the socket in it is
+                         ///< served by another user: nothing sent
         TimedOut,        ///< no reply within the time-out
         PortInvalidated, ///< the port went away, or this remote port is no longer usable
     };
@@ -33,8 +34,10 @@ public:
     /// Test-only: the port whose socket is at `socketPath`.
     static std::unique_ptr<RemoteMessagePort> CreateAtPathForTesting(const std::string& socketPath);
 
-    /// With a refusal, the runtime folder is refused and nothing is connected to.
-    explicit RemoteMessagePort(std::string socketPath, std::string folderRefusal = {});
+    /// The port at `socketPath` in `runtimeFolder`, which is checked at each
+    /// connection (not at all when empty). With a refusal, the folder's setting
+    /// is refused and nothing is connected to.
+    RemoteMessagePort(std::string socketPath, std::string runtimeFolder, std::string folderRefusal = {});
     ~RemoteMessagePort();
     RemoteMessagePort(const RemoteMessagePort&) = delete;
     RemoteMessagePort& operator=(const RemoteMessagePort&) = delete;
@@ -44,17 +47,21 @@ public:
     Result SendRequest(int32_t messageNumber, std::span<const uint8_t> data, double timeoutSeconds);
 
     /// After NoSuchPort or FolderRefused, why, for a person to read: the
-    /// connection's error with the socket path, or what is wrong with the folder.
+    /// connection's error with the socket path, what is wrong with the folder,
+    /// or whose the socket is.
     const std::string& ConnectFailure() const { return connectFailure_; }
 
 private:
     std::optional<Status> Connect(double deadline);
+    std::optional<Status> ConnectSocket(double deadline);
+    std::optional<std::string> FolderRefusal() const;
     Result Exchange(const std::vector<uint8_t>& packet, double deadline);
     std::optional<Status> Send(const std::vector<uint8_t>& packet, double deadline);
     Result Receive(double deadline);
     std::optional<Status> WaitUntil(short events, double deadline);
 
     std::string socketPath_;
+    std::string runtimeFolder_;
     std::string folderRefusal_;
     std::string connectFailure_;
     int socket_ = -1;

@@ -184,6 +184,8 @@ public:
     }
     bool Connected() const { return connected_; }
     void Send(const Bytes& packet) { ASSERT_EQ(send(fd_, packet.data(), packet.size(), MSG_NOSIGNAL), ssize_t(packet.size())); }
+    /// For a peer that may have closed the connection already.
+    void SendIfOpen(const Bytes& packet) { send(fd_, packet.data(), packet.size(), MSG_NOSIGNAL); }
     Bytes Receive()
     {
         Bytes packet(128 * 1024);
@@ -383,6 +385,29 @@ TEST_F(MessagePortTest, RefusedRuntimeFolderIsNamedWithItsFault)
     setenv("XDG_RUNTIME_DIR", runtime_.Path().c_str(), 1);
     PortServer server(plat::MessagePort::CreateLocal(kName, Echo));
     EXPECT_EQ(plat::RemoteMessagePort::Create(kName)->SendRequest(1, ToBytes("a"), kTimeout).data, ToBytes("1:a"));
+}
+
+// A folder that appears after the requester was made is checked when it
+// connects, as one that is there at once: someone else may have made it.
+TEST_F(MessagePortTest, RequesterMadeWhileItsFolderIsMissingRefusesTheFolderThatAppearsOpen)
+{
+    const std::string late = runtime_.Join("late");
+    setenv("XDG_RUNTIME_DIR", late.c_str(), 1);
+    auto remote = plat::RemoteMessagePort::Create(kName);
+
+    ASSERT_EQ(mkdir(late.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(late.c_str(), 0777), 0);
+    std::atomic<int> calls {0};
+    PortServer planted(plat::MessagePort::CreateLocalAtPathForTesting(
+        late + "/" + kName, 0666, [&](int32_t number, std::span<const uint8_t> data) {
+            ++calls;
+            return Echo(number, data);
+        }));
+
+    EXPECT_EQ(remote->SendRequest(1, ToBytes("secret"), kTimeout).status, Status::FolderRefused);
+    EXPECT_EQ(remote->ConnectFailure(),
+              "the runtime folder " + late + " is open to group or others (mode 777, where 700 is needed)");
+    EXPECT_EQ(calls, 0);
 }
 
 TEST_F(MessagePortTest, NoSuchPortNamesTheSocketAndTheError)
@@ -639,20 +664,69 @@ TEST_F(MessagePortTest, PeerOfAnotherUserGetsNoAnswer)
     EXPECT_EQ(plat::RemoteMessagePort::CreateAtPathForTesting(path)->SendRequest(1, {}, kTimeout).status,
               Status::ReplyData);
 
+    // The requester speaks the packets itself: ours would refuse the port's
+    // peer first.
     enum { RefusedUnanswered = 10, CouldNotConnect, Answered, OtherOutcome, CouldNotSwitchUser };
     int outcome = RunInForkedChild([&] {
         if (setgid(65534) != 0 || setuid(65534) != 0)
             return int(CouldNotSwitchUser);
-        switch (plat::RemoteMessagePort::CreateAtPathForTesting(path)->SendRequest(2, ToBytes("x"), kTimeout).status) {
-        case Status::PortInvalidated: return int(RefusedUnanswered);
-        case Status::NoSuchPort: return int(CouldNotConnect);
-        case Status::ReplyData:
-        case Status::NoReplyData: return int(Answered);
-        default: return int(OtherOutcome);
-        }
+        RawClient requester(path);
+        if (!requester.Connected())
+            return int(CouldNotConnect);
+        requester.SendIfOpen(RequestPacket({2, 0, 0, 0}, "x"));
+        const std::string received = requester.ReceiveOutcome();
+        if (received == "a packet")
+            return int(Answered);
+        // Closed unread: with the request still queued on it, the close reads as a reset.
+        return received == "end of file" || received == "ECONNRESET" ? int(RefusedUnanswered) : int(OtherOutcome);
     });
     EXPECT_EQ(outcome, RefusedUnanswered);
     EXPECT_EQ(calls, 1);
+}
+
+// A sound folder may still hold a socket of another user's, planted before
+// the folder was closed or swapped in after it was checked: the requester
+// sends nothing to it.
+TEST_F(MessagePortTest, RequesterSendsNothingToAPeerOfAnotherUser)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a requester as another user";
+
+    ScratchFolder top;
+    ASSERT_EQ(chmod(top.Path().c_str(), 0755), 0);
+    const std::string folder = top.Join("runtime");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    const std::string path = folder + "/" + kName;
+    const int listener = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+
+    enum { RefusedAndNamed = 10, OtherFailure, Answered, CouldNotSwitchUser };
+    const int outcome = RunInForkedChild([&] {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            return int(CouldNotSwitchUser);
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        auto remote = plat::RemoteMessagePort::Create(kName);
+        Status status = remote->SendRequest(1, ToBytes("secret"), kTimeout).status;
+        if (status == Status::ReplyData || status == Status::NoReplyData)
+            return int(Answered);
+        const bool named = remote->ConnectFailure() == "the socket " + path + " is served by uid 0, not by uid 65534";
+        return status == Status::FolderRefused && named ? int(RefusedAndNamed) : int(OtherFailure);
+    });
+    EXPECT_EQ(outcome, RefusedAndNamed);
+
+    // The requester connected, then closed without a packet.
+    const int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    ASSERT_GE(connection, 0);
+    char packet[64];
+    EXPECT_EQ(recv(connection, packet, sizeof packet, 0), 0);
+    close(connection);
+    close(listener);
 }
 
 TEST_F(MessagePortTest, WithoutRuntimeFolderSettingTheUsersRunFolderIsUsed)

@@ -93,16 +93,18 @@ std::optional<std::string> MessagePortSocketPath(const std::string& name, Folder
 MessagePortLookup LookUpMessagePort(const std::string& name)
 {
     if (!IsFileName(name))
-        return {"", "the port name \"" + name + "\" is not a single file name"};
+        return {"", "", "the port name \"" + name + "\" is not a single file name"};
     Folder folder = SocketFolder(FolderUse::Find);
     if (!folder.refusal.empty())
-        return {"", folder.refusal};
-    // A folder that is not there holds no agent: the connection says so.
-    if (!Exists(folder.path))
-        return {folder.path + "/" + name, ""};
-    if (std::optional<std::string> refusal = FolderRefusal(folder.path))
-        return {"", *refusal};
-    return {folder.path + "/" + name, ""};
+        return {"", "", folder.refusal};
+    return {folder.path, folder.path + "/" + name, ""};
+}
+
+std::optional<std::string> RequesterFolderRefusal(const std::string& folder)
+{
+    if (!Exists(folder))
+        return std::nullopt;
+    return FolderRefusal(folder);
 }
 
 } // namespace plat

@@ -14,12 +14,20 @@ enum class FolderUse { Find, Create };
 /// not be able to reach, replace or plant the socket.
 std::optional<std::string> MessagePortSocketPath(const std::string& name, FolderUse use);
 
-/// Where a requester looks for the port `name`: the socket path, which may
-/// not exist yet, or why the runtime folder (or the name) is refused.
+/// Where a requester looks for the port `name`: the runtime folder and the
+/// socket path in it, which may not exist yet, or why the name or the folder's
+/// setting is refused. The folder itself is checked when connecting
+/// (RequesterFolderRefusal): it may appear, or change, after the look-up.
 struct MessagePortLookup {
+    std::string folder;
     std::string socketPath;
     std::string refusal; ///< for a person to read; empty unless refused
 };
 MessagePortLookup LookUpMessagePort(const std::string& name);
+
+/// Why a requester must not connect to a socket in the runtime folder `folder`
+/// now, for a person to read; nothing when the folder is sound, or not there
+/// (it then holds no socket, and the connection says so).
+std::optional<std::string> RequesterFolderRefusal(const std::string& folder);
 
 } // namespace plat

@@ -29,21 +29,36 @@ timeval ToTimeval(double seconds)
     return timeval {static_cast<time_t>(whole), static_cast<suseconds_t>((seconds - whole) * 1e6)};
 }
 
+/// Why the peer of the connection `fd` to `socketPath` must not get a
+/// request: it is not a process of this user. Nothing when it is.
+std::optional<std::string> PeerRefusal(int fd, const std::string& socketPath)
+{
+    ucred peer {};
+    socklen_t length = sizeof peer;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0)
+        return "the server of the socket " + socketPath + " cannot be told: " + std::strerror(errno);
+    if (peer.uid != geteuid())
+        return "the socket " + socketPath + " is served by uid " + std::to_string(peer.uid) + ", not by uid " +
+               std::to_string(geteuid());
+    return std::nullopt;
+}
+
 } // namespace
 
 std::unique_ptr<RemoteMessagePort> RemoteMessagePort::Create(const std::string& name)
 {
     MessagePortLookup lookup = LookUpMessagePort(name);
-    return std::make_unique<RemoteMessagePort>(lookup.socketPath, lookup.refusal);
+    return std::make_unique<RemoteMessagePort>(lookup.socketPath, lookup.folder, lookup.refusal);
 }
 
 std::unique_ptr<RemoteMessagePort> RemoteMessagePort::CreateAtPathForTesting(const std::string& socketPath)
 {
-    return std::make_unique<RemoteMessagePort>(socketPath);
+    return std::make_unique<RemoteMessagePort>(socketPath, "");
 }
 
-RemoteMessagePort::RemoteMessagePort(std::string socketPath, std::string folderRefusal)
+RemoteMessagePort::RemoteMessagePort(std::string socketPath, std::string runtimeFolder, std::string folderRefusal)
     : socketPath_(std::move(socketPath))
+    , runtimeFolder_(std::move(runtimeFolder))
     , folderRefusal_(std::move(folderRefusal))
 {
 }
@@ -80,13 +95,39 @@ RemoteMessagePort::Result RemoteMessagePort::Exchange(const std::vector<uint8_t>
     return Receive(deadline);
 }
 
-// The three steps below give the reason of a failure, or nothing.
+// The steps below give the reason of a failure, or nothing.
 std::optional<RemoteMessagePort::Status> RemoteMessagePort::Connect(double deadline)
 {
-    if (!folderRefusal_.empty()) {
-        connectFailure_ = folderRefusal_;
+    // Checked now rather than when the port was made: the folder may have
+    // appeared since, made by someone else.
+    if (std::optional<std::string> refusal = FolderRefusal()) {
+        connectFailure_ = *refusal;
         return Status::FolderRefused;
     }
+    if (std::optional<Status> failure = ConnectSocket(deadline))
+        return failure;
+    // The folder may have changed after its check: the request goes to this
+    // user's own agent or nowhere.
+    if (std::optional<std::string> refusal = PeerRefusal(socket_, socketPath_)) {
+        close(std::exchange(socket_, -1));
+        connectFailure_ = *refusal;
+        return Status::FolderRefused;
+    }
+    fcntl(socket_, F_SETFL, fcntl(socket_, F_GETFL) | O_NONBLOCK);
+    return std::nullopt;
+}
+
+std::optional<std::string> RemoteMessagePort::FolderRefusal() const
+{
+    if (!folderRefusal_.empty())
+        return folderRefusal_;
+    if (runtimeFolder_.empty())
+        return std::nullopt;
+    return RequesterFolderRefusal(runtimeFolder_);
+}
+
+std::optional<RemoteMessagePort::Status> RemoteMessagePort::ConnectSocket(double deadline)
+{
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
     if (socketPath_.empty() || socketPath_.size() >= sizeof address.sun_path) {
@@ -110,7 +151,6 @@ std::optional<RemoteMessagePort::Status> RemoteMessagePort::Connect(double deadl
         return error == EAGAIN || error == EINPROGRESS || error == ETIMEDOUT ? Status::TimedOut
                                                                              : Status::NoSuchPort;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     socket_ = fd;
     return std::nullopt;
 }
