@@ -253,8 +253,8 @@ int Report(const plat::RemoteMessagePort& port, const plat::RemoteMessagePort::R
         // The agent may well run: say what keeps the two apart.
         std::fprintf(stderr,
                      "corvane-request: cannot reach the agent: %s.\n"
-                     "The agent serves, and a requester connects, only in a runtime folder that is a\n"
-                     "real directory of the user's own, closed to everyone else.\n",
+                     "A requester speaks only to an agent of its own user, in a runtime folder that\n"
+                     "is a real directory of the user's own, closed to everyone else.\n",
                      port.ConnectFailure().c_str());
         return kExitNoAnswer;
     case Status::TimedOut:
