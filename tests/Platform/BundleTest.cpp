@@ -9,11 +9,18 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
 
 namespace {
+
+std::string InfoPlistWithVersion(const std::string& version)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+           "<key>CFBundleVersion</key><string>" + version + "</string></dict></plist>";
+}
 
 class BundleTest : public testing::Test {
 protected:
@@ -51,7 +58,7 @@ TEST_F(BundleTest, FindsResourcesAndInfoStrings)
     // One that cannot be read is as one that is missing.
     std::filesystem::remove(files.BundleFolder() + "/Info.plist");
     std::filesystem::create_symlink("/proc/self/mem", files.BundleFolder() + "/Info.plist");
-    EXPECT_FALSE(bundle.InfoString("CFBundleVersion"));
+    EXPECT_FALSE(plat::Bundle(files.BundleFolder()).InfoString("CFBundleVersion"));
 }
 
 TEST_F(BundleTest, ChoosesTheStringTableByThePreferredLanguages)
@@ -75,7 +82,7 @@ TEST_F(BundleTest, ChoosesTheStringTableByThePreferredLanguages)
     for (const auto& c : cases) {
         ScopedLocaleEnvironment environment(c.language, c.lang);
         SCOPED_TRACE(std::string(c.language) + " " + c.lang);
-        EXPECT_EQ(bundle.LocalizedString("Cancel"), c.expected);
+        EXPECT_EQ(plat::Bundle(files.BundleFolder()).LocalizedString("Cancel"), c.expected);
     }
 }
 
@@ -86,11 +93,12 @@ TEST_F(BundleTest, AMissingEntryOrTableGivesTheKey)
     // The chosen table decides alone: an entry only the English table has is not used.
     files.AddStringTable("de", { { "Cancel", "Abbrechen" }, { "Number", "" } });
     files.AddStringTable("en", { { "Quit", "Quit (en)" } });
-    EXPECT_EQ(bundle.LocalizedString("Quit"), "Quit");
-    EXPECT_EQ(bundle.LocalizedString("Number"), "");
-    EXPECT_EQ(bundle.LocalizedString(""), "");
+    plat::Bundle withTables(files.BundleFolder());
+    EXPECT_EQ(withTables.LocalizedString("Quit"), "Quit");
+    EXPECT_EQ(withTables.LocalizedString("Number"), "");
+    EXPECT_EQ(withTables.LocalizedString(""), "");
     TranslationTestFiles::WriteFile(files.BundleFolder() + "/de.lproj/Localizable.strings", "not a plist");
-    EXPECT_EQ(bundle.LocalizedString("Quit"), "Quit (en)");
+    EXPECT_EQ(plat::Bundle(files.BundleFolder()).LocalizedString("Quit"), "Quit (en)");
 }
 
 TEST_F(BundleTest, AStringTableNestedTooDeeplyIsPassedOver)
@@ -102,7 +110,56 @@ TEST_F(BundleTest, AStringTableNestedTooDeeplyIsPassedOver)
     EXPECT_EQ(bundle.LocalizedString("Quit"), "Quit (en)");
     const std::vector<uint8_t> binary = NestedBinaryPropertyList(300000);
     TranslationTestFiles::WriteFile(table, std::string(binary.begin(), binary.end()));
+    EXPECT_EQ(plat::Bundle(files.BundleFolder()).LocalizedString("Quit"), "Quit (en)");
+}
+
+// Each table and Info.plist is read at most once per bundle, found, refused or
+// missing: what is on disk after the first question changes no answer.
+TEST_F(BundleTest, ReadsItsStringTableAndInfoPlistOnce)
+{
+    ScopedLocaleEnvironment environment("", "de_DE.UTF-8");
+    const std::string germanTable = files.BundleFolder() + "/de.lproj/Localizable.strings";
+    const std::string info = files.BundleFolder() + "/Info.plist";
+    TranslationTestFiles::WriteFile(germanTable, "not a plist");
+    files.AddStringTable("en", { { "Quit", "Quit (en)" } });
+    TranslationTestFiles::WriteFile(info, InfoPlistWithVersion("1.2.3"));
+    plat::Bundle empty(files.Root() + "/empty-bundle");
     EXPECT_EQ(bundle.LocalizedString("Quit"), "Quit (en)");
+    EXPECT_EQ(bundle.InfoString("CFBundleVersion"), "1.2.3");
+    EXPECT_EQ(empty.LocalizedString("Quit"), "Quit");
+    EXPECT_FALSE(empty.InfoString("CFBundleVersion"));
+
+    files.AddStringTable("de", { { "Quit", "Beenden" } });
+    std::filesystem::remove_all(files.BundleFolder() + "/en.lproj");
+    TranslationTestFiles::WriteFile(info, InfoPlistWithVersion("9.9.9"));
+    std::filesystem::create_directories(empty.Path());
+    std::filesystem::copy(files.BundleFolder() + "/de.lproj", empty.Path() + "/de.lproj");
+    std::filesystem::copy(info, empty.Path() + "/Info.plist");
+    EXPECT_EQ(bundle.LocalizedString("Quit"), "Quit (en)");
+    EXPECT_EQ(bundle.InfoString("CFBundleVersion"), "1.2.3");
+    EXPECT_EQ(empty.LocalizedString("Quit"), "Quit");
+    EXPECT_FALSE(empty.InfoString("CFBundleVersion"));
+
+    plat::Bundle fresh(files.BundleFolder());
+    EXPECT_EQ(fresh.LocalizedString("Quit"), "Beenden");
+    EXPECT_EQ(fresh.InfoString("CFBundleVersion"), "9.9.9");
+}
+
+TEST_F(BundleTest, ThreadsAskingAtOnceGetTheSameAnswers)
+{
+    ScopedLocaleEnvironment environment("", "de_DE.UTF-8");
+    files.AddStringTable("de", { { "Quit", "Beenden" } });
+    TranslationTestFiles::WriteFile(files.BundleFolder() + "/Info.plist", InfoPlistWithVersion("1.2.3"));
+    std::vector<std::string> answers(8);
+    {
+        std::vector<std::jthread> threads;
+        for (auto& answer : answers) {
+            threads.emplace_back([this, &answer] {
+                answer = bundle.LocalizedString("Quit") + " " + bundle.InfoString("CFBundleVersion").value_or("");
+            });
+        }
+    }
+    EXPECT_EQ(answers, std::vector<std::string>(answers.size(), "Beenden 1.2.3"));
 }
 
 class HostileStringTable : public testing::TestWithParam<HostilePropertyList> {};

@@ -92,6 +92,17 @@ std::optional<PropertyDictionary> ChosenStringTable(const std::string& folder)
     return std::nullopt;
 }
 
+std::optional<std::string> StringEntry(const std::optional<PropertyDictionary>& dictionary,
+                                       const std::string& key)
+{
+    if (!dictionary)
+        return std::nullopt;
+    auto entry = dictionary->Find(key);
+    if (!entry || !entry->String())
+        return std::nullopt;
+    return *entry->String();
+}
+
 } // namespace
 
 const Bundle& Bundle::Main()
@@ -125,27 +136,29 @@ std::optional<std::string> Bundle::PathForResource(const std::string& name) cons
 
 std::optional<std::string> Bundle::InfoString(const std::string& key) const
 {
-    auto path = FileInBundle(folder_, "Info.plist");
-    if (!path)
-        return std::nullopt;
-    auto info = PropertyList::ReadDictionary(*path);
-    if (!info)
-        return std::nullopt;
-    auto entry = info->Find(key);
-    if (!entry || !entry->String())
-        return std::nullopt;
-    return *entry->String();
+    return StringEntry(Info(), key);
 }
 
 std::string Bundle::LocalizedString(const std::string& key) const
 {
-    auto table = ChosenStringTable(folder_);
-    if (!table)
-        return key;
-    auto entry = table->Find(key);
-    if (!entry || !entry->String())
-        return key;
-    return *entry->String();
+    return StringEntry(StringTable(), key).value_or(key);
+}
+
+const std::optional<PropertyDictionary>& Bundle::Info() const
+{
+    std::call_once(infoRead_, [this] {
+        if (auto path = FileInBundle(folder_, "Info.plist"))
+            info_ = PropertyList::ReadDictionary(*path);
+    });
+    return info_;
+}
+
+// Chosen once: the start asks for dozens of texts, and a large table parsed
+// for each would hold it up for seconds.
+const std::optional<PropertyDictionary>& Bundle::StringTable() const
+{
+    std::call_once(stringTableChosen_, [this] { stringTable_ = ChosenStringTable(folder_); });
+    return stringTable_;
 }
 
 } // namespace plat
