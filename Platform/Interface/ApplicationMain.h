@@ -13,9 +13,13 @@ using ApplicationDelegateFactory = std::function<std::shared_ptr<ApplicationDele
 /// A program's main function: creates the application object and then its
 /// delegate, makes SIGTERM and SIGINT terminate the application in order (the
 /// delegate hears applicationWillTerminate), and runs the main run loop until
-/// the application terminates; gives the exit status, 0 then.
+/// the application terminates. Once the application is gone it ends the
+/// process with status 0 through ProcessExit, so threads that still run never
+/// meet a destroyed static object; it does not return then.
 /// Where no display can be opened, it says so in plain words on standard
-/// error and gives 1, without making the delegate.
+/// error and ends with status 1, without making the delegate: it gives 1
+/// when no display is named, and ends the process when the toolkit fails to
+/// open the one named.
 ///
 /// A program that calls it is also readied at its very start, before any
 /// library's initialiser runs: standard descriptors that its launcher left

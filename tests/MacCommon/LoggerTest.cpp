@@ -8,6 +8,7 @@
 #include "ForkedChild.h"
 #include "MediaTime.h"
 #include "ScratchFolder.h"
+#include "StaticTouchingThread.h"
 #include "SystemLog.h"
 
 #include <gmock/gmock.h>
@@ -440,4 +441,18 @@ TEST(HandleExceptionDeathTest, LogsTheReasonAsAnErrorAndExitsWithOne)
     }
     EXPECT_EXIT(HandleInChild(std::runtime_error("plain 100% failure")), testing::ExitedWithCode(1),
                 R"(Exception caught: "plain 100% failure")");
+}
+
+// The agent's worker may still run when a failure ends the process.
+TEST(HandleExceptionDeathTest, DestroysNoStaticObjectUnderAThreadThatStillRuns)
+{
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            StartStaticTouchingThread();
+            HandleInChild(std::runtime_error("failure"));
+        },
+        testing::ExitedWithCode(1),
+        testing::AllOf(testing::HasSubstr(R"(Exception caught: "failure")"),
+                       testing::Not(testing::HasSubstr(kStaticDestroyedUnderThreadMessage))));
 }

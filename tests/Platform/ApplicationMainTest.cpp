@@ -4,9 +4,11 @@
 #include "ForkedChild.h"
 #include "ProcessInfo.h"
 #include "ScratchFolder.h"
+#include "StaticTouchingThread.h"
 #include "SystemLog.h"
 #include "UITestWindow.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -188,6 +190,35 @@ TEST(ApplicationMainSignalTest, FurtherSignalsDuringTheShutDownAndTheTeardownLea
         EXPECT_EQ(status, 0) << "run " << run;
         EXPECT_EQ(ReadFile(notes), "will terminate\ntorn down\n") << "run " << run;
     }
+}
+
+// A thread of the program that outlives the shut-down (the agent's worker
+// given up, the host's watcher between two queries) never meets a static
+// object destroyed under it; what was written before the end still arrives.
+TEST(ApplicationMainEndTest, EndsWithoutDestroyingStaticsUnderARunningThreadAndFlushesItsOutput)
+{
+    ScratchFolder folder;
+    const std::string notes = folder.Join("notes");
+    const int status = RunInForkedChild([&]() -> int {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        freopen(folder.Join("stdout").c_str(), "w", stdout); // fully buffered
+        freopen(folder.Join("stderr").c_str(), "w", stderr);
+        char name[] = "TestProgram";
+        char* argv[] = {name, nullptr};
+        // As main does: its return hands the status to exit.
+        std::exit(plat::ApplicationMain(1, argv, [&] {
+            return std::make_shared<NotingDelegate>(notes, [] {
+                StartStaticTouchingThread();
+                std::printf("a line still in the buffer\n");
+                raise(SIGTERM);
+            });
+        }));
+    });
+
+    EXPECT_EQ(status, 0) << "-1: a signal or a sanitizer ended the process";
+    EXPECT_EQ(ReadFile(notes), "launched\nwill terminate\n");
+    EXPECT_EQ(ReadFile(folder.Join("stdout")), "a line still in the buffer\n");
+    EXPECT_THAT(ReadFile(folder.Join("stderr")), testing::Not(testing::HasSubstr(kStaticDestroyedUnderThreadMessage)));
 }
 
 struct DisplayCase {

@@ -3,7 +3,7 @@
 # dialog is open, and again while the "Invalid Input" alert is up over it. The
 # requester reads end of file at once; the worker stays with its dialog, so
 # the shut-down gives it the 15 s it is allowed, logs both of its lines last,
-# and the agent ends with status 0.
+# and the agent ends with status 0 and no sanitizer report.
 #   bash tests/e2e/corvane_shutdown_test.sh <build dir>
 source "$(dirname "$0")/corvane_lib.sh"
 corvane_setup "$1"
@@ -28,6 +28,9 @@ terminate_with_dialog_open() {
     corvane_wait_exit 60
     [ "$agent_status" -eq 0 ] || fail "the agent ended with status $agent_status ($1)"
     [ $((SECONDS - start)) -ge 14 ] || fail "the shut-down did not give the worker its 15 s ($1)"
+    # The worker given up still waits with its dialog while the process ends;
+    # a report from its thread may come while the main thread exits with 0.
+    ! grep -qE 'Sanitizer|runtime error' "$work/agent.out" || fail "a sanitizer reported a fault ($1)"
     expect_launch_and_shut_down_lines "$pid"
 }
 

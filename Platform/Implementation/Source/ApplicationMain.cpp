@@ -1,6 +1,7 @@
 #include "ApplicationMain.h"
 
 #include "Application.h"
+#include "ProcessExit.h"
 #include "ProcessInfo.h"
 #include "TerminationSignals.h"
 
@@ -122,6 +123,19 @@ void PrepareProcess(int, char**, char**)
 // libraries, comes first). Linked into each program that calls ApplicationMain.
 [[gnu::used, gnu::section(".preinit_array")]] void (*prepareProcess)(int, char**, char**) = PrepareProcess;
 
+// Gives the exit status once the application has terminated and is gone.
+int RunApplication(int argc, char** argv, const char* programPath, const ApplicationDelegateFactory& makeDelegate)
+{
+    std::unique_ptr<Application> application;
+    {
+        DisplayConnectionGuard guard(programPath);
+        application = std::make_unique<Application>(argc, argv);
+    }
+    TerminationSignals terminationSignals;
+    application->SetDelegate(makeDelegate());
+    return application->Run();
+}
+
 } // namespace
 
 int ApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& makeDelegate)
@@ -133,14 +147,10 @@ int ApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& mak
                         programPath);
         return 1;
     }
-    std::unique_ptr<Application> application;
-    {
-        DisplayConnectionGuard guard(programPath);
-        application = std::make_unique<Application>(argc, argv);
-    }
-    TerminationSignals terminationSignals;
-    application->SetDelegate(makeDelegate());
-    return application->Run();
+    // Threads of the program may outlive its shut-down (the agent's worker
+    // given up, the host's registration watcher): the process ends here,
+    // before main's return would destroy the static objects they use.
+    ProcessExit::WithStatus(RunApplication(argc, argv, programPath, makeDelegate));
 }
 
 } // namespace plat
