@@ -8,7 +8,10 @@ namespace plat {
 
 /// Shows part of a document view and scrolls the rest into sight. A scroller
 /// appears along an edge only where the document is larger than the area it
-/// is shown in; the document's upper-left corner is shown first.
+/// is shown in; the document's upper-left corner is shown first. An element
+/// of the document that gets the keyboard focus is scrolled into sight (its
+/// middle, where it is larger than the area). The area itself never takes
+/// the focus.
 class ScrollView : public View {
 public:
     static std::shared_ptr<ScrollView> WithFrame(const Rect& frame);

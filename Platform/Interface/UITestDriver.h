@@ -69,7 +69,7 @@ public:
     /// A mouse click on the button's centre.
     static void Click(Button& button);
 
-    enum class Key { Return, Escape, Space, Select };
+    enum class Key { Return, Escape, Space, Select, Tab };
     /// A key press on the focused element of the window with the keyboard
     /// (the modal sheet, while one is shown).
     static void PressKey(Key key);

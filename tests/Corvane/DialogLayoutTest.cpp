@@ -1,6 +1,7 @@
 #include "Bundle.h"
 #include "DialogTestSupport.h"
 #include "FileSystemRoot.h"
+#include "ScrollView.h"
 #include "ScratchFolder.h"
 #include "UITestApplication.h"
 
@@ -172,19 +173,24 @@ TEST_F(DialogLayoutTest, ContentLargerThanTheScreenScrollsAndTheButtonsStayOnScr
         std::string secondary;
         double secondaryHeight;
         std::string field;
+        bool topInSight; // beside the field with the focus
     } cases[] = {
-        {"taller", "Many lines", 7000, "PIN:"},
-        {"wider", "It unlocks the signature key.", 32, "A very wide name:"},
-        {"taller and wider", "Many lines", 7000, "A very wide name:"},
+        {"taller", "Many lines", 7000, "PIN:", true},
+        {"wider", "It unlocks the signature key.", 32, "A very wide name:", true},
+        {"taller and wider", "Many lines", 7000, "A very wide name:", false},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         auto window = CRVN_Dialog::CreateWithDesc(MakeDesc("Title", DialogIconTypeLogo, "Enter your PIN",
                                                            testCase.secondary, {testCase.field}, 3));
+        UITestDriver::ProcessEvents(); // the window gets the keyboard
         DialogElements elements(*window);
         ExpectWithin(UITestDriver::ScreenFrame(*window), screen);
         EXPECT_EQ(elements.secondaryText->Frame().size.height, testCase.secondaryHeight) << "it keeps its size";
-        EXPECT_NE(UITestDriver::VisibleScreenArea(*elements.primaryText), Rect{}) << "the top shows first";
+        EXPECT_EQ(UITestDriver::VisibleScreenArea(*elements.primaryText) != Rect{}, testCase.topInSight);
+        EXPECT_EQ(window->FirstResponder(), elements.fields[0]);
+        EXPECT_EQ(UITestDriver::VisibleScreenArea(*elements.fields[0]).size, elements.fields[0]->Frame().size)
+            << "the field with the focus is whole in sight";
         ASSERT_EQ(elements.buttons.size(), 2u);
         for (const auto& button : elements.buttons) {
             const Rect shown = UITestDriver::VisibleScreenArea(*button);
@@ -195,6 +201,62 @@ TEST_F(DialogLayoutTest, ContentLargerThanTheScreenScrollsAndTheButtonsStayOnScr
         EXPECT_EQ(DialogOf(*window)->clickedButton(), DialogButtonOK);
         EXPECT_TRUE(window->IsClosed());
     }
+}
+
+std::shared_ptr<plat::ScrollView> ScrollViewOf(const plat::Window& window)
+{
+    for (const auto& view : window.ContentViewController()->GetView()->Subviews()) {
+        if (auto scrollView = std::dynamic_pointer_cast<plat::ScrollView>(view))
+            return scrollView;
+    }
+    return nullptr;
+}
+
+TEST_F(DialogLayoutTest, TextsTallerThanTheScreenScrollAloneAboveTheFieldsAndButtons)
+{
+    UITestDriver::SetFittingSizeForTesting("Many lines", {454, 7000});
+    UITestDriver::SetFittingSizeForTesting("New PIN:", {64, 22});
+    auto window = CRVN_Dialog::CreateWithDesc(
+        MakeDesc("Title", DialogIconTypeLogo, "Enter your PIN", "Many lines", {"PIN:", "New PIN:"}, 3));
+    DialogElements elements(*window);
+    const Size room = plat::Window::LargestContentSize(plat::WindowStyleMaskTitled | plat::WindowStyleMaskClosable);
+    EXPECT_EQ(window->ContentSize(), (Size{550, room.height})) << "as wide as a short dialog";
+
+    // The rows and the buttons stand where a short dialog has them.
+    ASSERT_EQ(elements.fields.size(), 2u);
+    EXPECT_EQ(elements.fields[0]->Frame(), (Rect{{90, 76.5}, {450, 22}}));
+    EXPECT_EQ(elements.inputLabels[0]->Frame(), (Rect{{20, 76.5}, {60, 22}}));
+    EXPECT_EQ(elements.fields[1]->Frame(), (Rect{{90, 44.5}, {450, 22}}));
+    EXPECT_EQ(elements.buttons[0]->Frame(), (Rect{{467.5, 2.5}, {80, 32}}));
+
+    const double belowTexts = 22 + 10 + 22 + 10 + 32 + 2.5;
+    const double scroller = plat::ScrollView::ScrollerWidth();
+    auto scrollView = ScrollViewOf(*window);
+    ASSERT_TRUE(scrollView);
+    EXPECT_EQ(scrollView->Frame(), (Rect{{0, belowTexts + 10}, {550, room.height - belowTexts - 10}}));
+    EXPECT_EQ(elements.secondaryText->Frame().size, (Size{454 - scroller, 7000}));
+    EXPECT_EQ(elements.secondaryText->PreferredMaxLayoutWidth(), 454 - scroller) << "wrapped beside the scroller";
+    EXPECT_EQ(scrollView->DocumentView()->Frame().size.width - elements.secondaryText->Frame().MaxX(), 10);
+
+    const Rect texts = UITestDriver::VisibleScreenArea(*scrollView);
+    EXPECT_NE(UITestDriver::VisibleScreenArea(*elements.primaryText), Rect{}) << "the top shows first";
+    std::vector<std::shared_ptr<plat::View>> belowTheTexts(elements.fields.begin(), elements.fields.end());
+    belowTheTexts.insert(belowTheTexts.end(), elements.inputLabels.begin(), elements.inputLabels.end());
+    belowTheTexts.insert(belowTheTexts.end(), elements.buttons.begin(), elements.buttons.end());
+    for (const auto& view : belowTheTexts) {
+        const Rect shown = UITestDriver::VisibleScreenArea(*view);
+        EXPECT_EQ(shown.size, view->Frame().size) << "whole in sight";
+        EXPECT_LE(texts.MaxY(), shown.MinY()) << "below the scrolling texts";
+    }
+
+    EXPECT_EQ(window->FirstResponder(), elements.fields[0]);
+    UITestDriver::PressKey(UITestDriver::Key::Tab);
+    EXPECT_EQ(window->FirstResponder(), elements.fields[1]);
+    UITestDriver::PressKey(UITestDriver::Key::Tab);
+    EXPECT_EQ(window->FirstResponder(), elements.fields[0]) << "Tab moves between the fields only";
+    UITestDriver::TypeText(*elements.fields[0], "4711");
+    UITestDriver::Click(*elements.ButtonTitled("OK"));
+    EXPECT_EQ(DialogOf(*window)->input(), (std::vector<std::string>{"4711", ""}));
 }
 
 TEST_F(DialogLayoutTest, TheMaskChoosesButtonsTheirOrderAndTheDefault)

@@ -224,6 +224,36 @@ TEST(WindowTest, AScrollViewShowsTheDocumentsUpperLeftCornerFirst)
     UITestDriver::ProcessEvents();
 }
 
+TEST(WindowTest, AScrollViewBringsTheFocusedElementIntoSightAndTakesNoFocusItself)
+{
+    auto controller = std::make_shared<PlainViewController>(plat::Size{200, 100});
+    auto window = ShowTestWindow(controller);
+    auto document = plat::View::WithFrame({{0, 0}, {400, 600}});
+    auto lowerRight = plat::SecureTextField::Create();
+    lowerRight->SetFrame({{300, 0}, {80, 30}});
+    auto tall = plat::SecureTextField::Create();
+    tall->SetFrame({{0, 200}, {120, 300}});
+    document->AddSubview(lowerRight);
+    document->AddSubview(tall);
+    auto scrollView = plat::ScrollView::WithFrame({{0, 0}, {200, 100}});
+    scrollView->SetDocumentView(document);
+    controller->GetView()->AddSubview(scrollView);
+    UITestDriver::ProcessEvents();
+
+    window->MakeFirstResponder(tall.get());
+    UITestDriver::ProcessEvents();
+    const plat::Rect shown = scrollView->DocumentVisibleRect();
+    EXPECT_NEAR(shown.MinY() + shown.size.height / 2, 350, 1) << "the middle of what the area cannot hold";
+    EXPECT_EQ(shown.MinX(), 0);
+    EXPECT_EQ(UITestDriver::VisibleScreenArea(*lowerRight), plat::Rect{});
+
+    UITestDriver::PressKey(UITestDriver::Key::Tab);
+    EXPECT_EQ(window->FirstResponder(), lowerRight) << "Tab passes the scrolling area by";
+    EXPECT_EQ(UITestDriver::VisibleScreenArea(*lowerRight).size, lowerRight->Frame().size) << "all of it";
+    window->PerformClose();
+    UITestDriver::ProcessEvents();
+}
+
 TEST(AlertTest, ButtonsStandRightToLeftWithTagsFrom1000)
 {
     plat::Alert alert;

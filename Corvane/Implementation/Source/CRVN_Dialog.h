@@ -18,6 +18,7 @@
 class MACC_TextFieldVerifier;
 namespace plat {
 class Button;
+class ScrollView;
 }
 
 /// The controller of one dialog window: builds the dialog's content from a
@@ -67,9 +68,19 @@ private:
     void CreateInputFields();
     void CreateImageView();
     void CreatePrimaryAndSecondaryTextFields();
+    void WrapTexts(double textWidth);
     void CreateButtons();
     void SetUpAccessibilityHelpTextForElement(plat::View& element);
+    /// The band of icon and texts with its margins above and below.
+    double IconAndTextsHeight() const;
+    /// The input rows and the buttons with their gaps.
+    double HeightBelowTexts() const;
+    bool OnlyTheTextsNeedToScroll(const plat::Size& room) const;
+    void MakeTheTextsScroll(double shownHeight);
     void SetSubviewPositionsByParentSize(const plat::Size& parentSize);
+    void SetSubviewPositionsBesideScrollingTexts();
+    void PlaceIconAndTexts(double top);
+    void PlaceInputRowsAndButtons(double width, double cursor);
     void AddSubviews();
     void CloseWithButton(uint32_t code);
 
@@ -93,6 +104,9 @@ private:
     double inputAreaWidth;
     double inputAreaHeight;
     std::vector<std::shared_ptr<plat::Button>> buttons;
+    /// Holds the icon and the texts when they are taller than the screen
+    /// allows above the fields and the buttons; absent otherwise.
+    std::shared_ptr<plat::ScrollView> textScroller;
     /// The element that gets the keyboard once the window is shown.
     std::weak_ptr<plat::View> focusElement;
     std::atomic<bool> _finished;

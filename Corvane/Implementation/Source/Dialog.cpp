@@ -27,6 +27,9 @@ constexpr double kSecondaryFontSize = 12;
 constexpr double kInputLabelFontSize = 16;
 constexpr double kInputFieldWidth = 450;
 constexpr double kButtonGap = 2.5;
+// Texts scroll alone only where their area keeps at least the icon in sight,
+// with its margin above and the gap below.
+constexpr double kSmallestScrollingTextArea = kGap + kIconSide + kGap;
 constexpr double kMinimumButtonWidth = 80;
 constexpr size_t kButtonCount = 5;
 constexpr uint64_t kDialogStyleMask = plat::WindowStyleMaskTitled | plat::WindowStyleMaskClosable;
@@ -68,8 +71,9 @@ bool IsOneOf(const std::shared_ptr<plat::View>& view, const std::vector<std::sha
     return std::any_of(buttons.begin(), buttons.end(), [&](const auto& button) { return button == view; });
 }
 
-/// Keeps a dialog within the screen's available area. Where its content is
-/// larger, everything above the buttons moves into a scrolling area of the
+/// Keeps a dialog within the screen's available area where its fields do not
+/// fit below scrolling texts (a field's name wider or taller than the screen
+/// allows): everything above the buttons moves into a scrolling area of the
 /// size that is left, beside a scroller, and the buttons stay in sight below
 /// it, from the right edge as before. Gives back the size of the content.
 plat::Size ScrollWhatPassesTheScreen(plat::View& content, const std::vector<std::shared_ptr<plat::Button>>& buttons)
@@ -208,14 +212,15 @@ void CRVN_Dialog::loadView()
     CreateImageView();
     CreatePrimaryAndSecondaryTextFields();
     CreateButtons();
+    dialogHeight = IconAndTextsHeight() + HeightBelowTexts();
 
-    dialogHeight = imageAreaHeight + kGap + kGap + inputAreaHeight;
-    if (inputAreaHeight > 0)
-        dialogHeight += kGap;
-    if (!buttons.empty())
-        dialogHeight += buttons.front()->Frame().size.height + kButtonGap;
-
-    SetSubviewPositionsByParentSize({dialogWidth, dialogHeight});
+    const plat::Size room = plat::Window::LargestContentSize(kDialogStyleMask);
+    if (OnlyTheTextsNeedToScroll(room)) {
+        MakeTheTextsScroll(room.height);
+        SetSubviewPositionsBesideScrollingTexts();
+    } else {
+        SetSubviewPositionsByParentSize({dialogWidth, dialogHeight});
+    }
     SetView(plat::View::WithFrame({{0, 0}, {dialogWidth, dialogHeight}}));
     AddSubviews();
 
@@ -293,12 +298,17 @@ void CRVN_Dialog::CreateImageView()
 
 void CRVN_Dialog::CreatePrimaryAndSecondaryTextFields()
 {
-    const double textWidth = dialogWidth - primaryImageView->Frame().size.width - kTextWidthReserve;
+    WrapTexts(dialogWidth - primaryImageView->Frame().size.width - kTextWidthReserve);
+}
+
+// imageAreaHeight becomes the icon's height, or the texts' where they are taller.
+void CRVN_Dialog::WrapTexts(double textWidth)
+{
     primaryTextField = MakeWrappedLabel(primaryText, plat::Font::BoldSystemFontOfSize(kPrimaryFontSize), textWidth);
     secondaryTextField = MakeWrappedLabel(secondaryText, plat::Font::SystemFontOfSize(kSecondaryFontSize), textWidth);
     const double textsHeight =
         primaryTextField->Frame().size.height + kGap + secondaryTextField->Frame().size.height;
-    imageAreaHeight = std::max(imageAreaHeight, textsHeight);
+    imageAreaHeight = std::max(primaryImageView->Frame().size.height, textsHeight);
 }
 
 void CRVN_Dialog::CreateButtons()
@@ -353,10 +363,60 @@ void CRVN_Dialog::SetUpAccessibilityHelpTextForElement(plat::View& element)
     element.SetAccessibilityHelp(plat::Format("%@ . %@", primary, secondary));
 }
 
+double CRVN_Dialog::IconAndTextsHeight() const
+{
+    return imageAreaHeight + kGap + kGap;
+}
+
+double CRVN_Dialog::HeightBelowTexts() const
+{
+    double height = inputAreaHeight;
+    if (inputAreaHeight > 0)
+        height += kGap;
+    if (!buttons.empty())
+        height += buttons.front()->Frame().size.height + kButtonGap;
+    return height;
+}
+
+// Where the fields leave too little room, or are too wide, they scroll with
+// the texts instead (ScrollWhatPassesTheScreen).
+bool CRVN_Dialog::OnlyTheTextsNeedToScroll(const plat::Size& room) const
+{
+    return dialogHeight > room.height && dialogWidth <= room.width &&
+           room.height - HeightBelowTexts() >= kSmallestScrollingTextArea;
+}
+
+// The dialog keeps its width: the texts wrap narrower to leave room for the
+// scroller. The gap under the texts stays below the area, so that a line cut
+// off at its edge keeps its distance from the first row.
+void CRVN_Dialog::MakeTheTextsScroll(double shownHeight)
+{
+    const double scroller = plat::ScrollView::ScrollerWidth();
+    WrapTexts(primaryTextField->Frame().size.width - scroller);
+    const double areaBottom = HeightBelowTexts() + kGap;
+    textScroller = plat::ScrollView::WithFrame({{0, areaBottom}, {dialogWidth, shownHeight - areaBottom}});
+    textScroller->SetDocumentView(
+        plat::View::WithFrame({{0, 0}, {dialogWidth - scroller, IconAndTextsHeight() - kGap}}));
+    dialogHeight = shownHeight;
+}
+
 void CRVN_Dialog::SetSubviewPositionsByParentSize(const plat::Size& parentSize)
 {
     const double top = parentSize.height - kGap;
+    PlaceIconAndTexts(top);
+    PlaceInputRowsAndButtons(parentSize.width, top - (imageAreaHeight + kGap));
+}
 
+// The rows and the buttons stand where a short dialog has them, below the
+// scrolling area; the icon and the texts lie in its document.
+void CRVN_Dialog::SetSubviewPositionsBesideScrollingTexts()
+{
+    PlaceIconAndTexts(textScroller->DocumentView()->Frame().size.height - kGap);
+    PlaceInputRowsAndButtons(dialogWidth, HeightBelowTexts());
+}
+
+void CRVN_Dialog::PlaceIconAndTexts(double top)
+{
     const plat::Rect icon = {{kGap, top - primaryImageView->Frame().size.height}, primaryImageView->Frame().size};
     primaryImageView->SetFrameOrigin(icon.origin);
     if (secondaryImageView) {
@@ -366,21 +426,25 @@ void CRVN_Dialog::SetSubviewPositionsByParentSize(const plat::Size& parentSize)
     const plat::Point primaryOrigin = {icon.MaxX() + kGap, top - kGap - primaryTextField->Frame().size.height};
     primaryTextField->SetFrameOrigin(primaryOrigin);
     secondaryTextField->SetFrameOrigin({primaryOrigin.x, primaryOrigin.y - secondaryTextField->Frame().size.height});
+}
 
-    double cursor = top - (imageAreaHeight + kGap);
+// From `cursor`, the top of the first row, down; the field column and the
+// buttons end at the right edge of `width`.
+void CRVN_Dialog::PlaceInputRowsAndButtons(double width, double cursor)
+{
     for (size_t i = 0; i < inputFields.size(); ++i) {
         plat::SecureTextField& field = *inputFields[i];
         plat::Label& label = *inputDescFields[i];
         const plat::Size fieldSize = field.Frame().size;
         const plat::Size labelSize = label.Frame().size;
-        const plat::Point fieldOrigin = {parentSize.width - kGap - kInputFieldWidth, cursor - fieldSize.height};
+        const plat::Point fieldOrigin = {width - kGap - kInputFieldWidth, cursor - fieldSize.height};
         field.SetFrameOrigin(fieldOrigin);
         label.SetFrameOrigin({fieldOrigin.x - kGap - labelSize.width,
                               fieldOrigin.y + (fieldSize.height - labelSize.height) * 0.5});
         cursor = fieldOrigin.y - kGap;
     }
 
-    double x = parentSize.width;
+    double x = width;
     for (const auto& button : buttons) {
         const plat::Size size = button->Frame().size;
         x -= kButtonGap + size.width;
@@ -391,11 +455,14 @@ void CRVN_Dialog::SetSubviewPositionsByParentSize(const plat::Size& parentSize)
 void CRVN_Dialog::AddSubviews()
 {
     const std::shared_ptr<plat::View>& view = GetView();
-    view->AddSubview(primaryImageView);
+    if (textScroller)
+        view->AddSubview(textScroller);
+    plat::View& textArea = textScroller ? *textScroller->DocumentView() : *view;
+    textArea.AddSubview(primaryImageView);
     if (secondaryImageView)
-        view->AddSubview(secondaryImageView);
-    view->AddSubview(primaryTextField);
-    view->AddSubview(secondaryTextField);
+        textArea.AddSubview(secondaryImageView);
+    textArea.AddSubview(primaryTextField);
+    textArea.AddSubview(secondaryTextField);
     for (size_t i = 0; i < inputFields.size(); ++i) {
         view->AddSubview(inputDescFields[i]);
         view->AddSubview(inputFields[i]);

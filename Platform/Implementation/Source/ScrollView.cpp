@@ -14,13 +14,32 @@
 namespace plat {
 namespace {
 
+/// Scrolls as much of `widget` into sight as the area can show: all of it,
+/// or its middle where it is larger.
+void ScrollIntoSight(QScrollArea& area, const QWidget& widget)
+{
+    // The middle, shown with half the size (rounded up) around it, is the whole widget.
+    const QSize half((widget.width() + 1) / 2, (widget.height() + 1) / 2);
+    const QPoint middle = widget.mapTo(area.widget(), QPoint(half.width(), half.height()));
+    const QSize shown = area.viewport()->size();
+    area.ensureVisible(middle.x(), middle.y(), std::min(half.width(), shown.width() / 2),
+                       std::min(half.height(), shown.height() / 2));
+}
+
 /// A frameless scrolling area around a widget as large as the document, in
 /// which the document's widget is placed.
 struct ScrollViewImpl : View::Impl {
     ScrollViewImpl() : View::Impl(new QScrollArea), documentArea(new QWidget)
     {
         Area()->setFrameShape(QFrame::NoFrame);
+        // Tab goes from element to element, never to the area itself.
+        Area()->setFocusPolicy(Qt::NoFocus);
         Area()->setWidget(documentArea);
+        // Whatever takes the keyboard within the document is brought into sight.
+        QObject::connect(qApp, &QApplication::focusChanged, Area(), [area = Area()](QWidget*, QWidget* focused) {
+            if (focused != nullptr && area->widget()->isAncestorOf(focused))
+                ScrollIntoSight(*area, *focused);
+        });
     }
     QScrollArea* Area() const { return static_cast<QScrollArea*>(Widget()); }
     QWidget* SubviewParent() const override { return documentArea; }

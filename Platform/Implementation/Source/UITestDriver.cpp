@@ -254,6 +254,9 @@ void UITestDriver::PressKey(Key key)
     case Key::Select:
         SendKey(*target, Qt::Key_Select, QString());
         break;
+    case Key::Tab:
+        SendKey(*target, Qt::Key_Tab, QStringLiteral("\t"));
+        break;
     }
 }
 
