@@ -17,7 +17,8 @@ public:
     /// entries at 5 (notice), with the identifier and the source position as
     /// the journal's structured fields. Where the journal's socket
     /// (/run/systemd/journal/socket under the FileSystemRoot) is not there,
-    /// the line goes to standard error instead, as "<identifier>[<pid>]: <line>".
+    /// the line goes to standard error instead, as "<identifier>[<pid>]: <line>",
+    /// as far as standard error takes it at once (StandardError).
     static void Write(EntryType type, const std::string& line, const std::string& identifier,
                       const char* codeFile, unsigned codeLine);
 

@@ -152,6 +152,43 @@ TEST(ApplicationMainPipeTest, LinesToAStandardErrorPipeWithoutReaderAreLostAndTh
     EXPECT_EQ(ReadFile(notes), "launched\nlogged\nwill terminate\n");
 }
 
+// A reader of standard error that stalls (a logger that hangs, a terminal
+// paused with Ctrl-S) costs the lines that do not fit, the toolkit's own
+// messages among them, not the program.
+TEST(ApplicationMainPipeTest, AFullStandardErrorPipeCostsTheLinesThatDoNotFitNotTheProgram)
+{
+    ScratchFolder folder;
+    const std::string notes = folder.Join("notes");
+    const int status = RunInForkedChild([&] {
+        alarm(60); // a program held up by its standard error is ended, and the test fails
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        setenv("QT_LOGGING_RULES", "*.debug=true", 1); // plenty of the toolkit's messages
+        plat::FileSystemRoot::SetForTesting(folder.Path()); // no journal there: lines go to standard error
+        int fds[2];
+        if (pipe(fds) != 0)
+            return 2;
+        // Full, and its read end stays open unread.
+        const std::string filler(static_cast<size_t>(fcntl(fds[1], F_GETPIPE_SZ)), 'x');
+        if (write(fds[1], filler.data(), filler.size()) != static_cast<ssize_t>(filler.size()))
+            return 3;
+        dup2(fds[1], STDERR_FILENO);
+        close(fds[1]);
+        char name[] = "TestProgram";
+        char* argv[] = {name, nullptr};
+        return plat::ApplicationMain(1, argv, [&] {
+            return std::make_shared<NotingDelegate>(notes, [notes] {
+                plat::SystemLog::Write(plat::SystemLog::EntryType::Default, "a line that does not fit",
+                                       "TestProgram", __FILE__, __LINE__);
+                AddNote(notes, "logged");
+                raise(SIGTERM);
+            });
+        });
+    });
+
+    EXPECT_EQ(status, 0) << "-1: a signal ended the process (SIGALRM: standard error held it up)";
+    EXPECT_EQ(ReadFile(notes), "launched\nlogged\nwill terminate\n");
+}
+
 /// Sends the process SIGTERM at launch, again while it shuts down and once
 /// more while the application is torn down (a user who presses Ctrl-C twice,
 /// a service manager that repeats itself).

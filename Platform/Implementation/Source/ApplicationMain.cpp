@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "ProcessExit.h"
 #include "ProcessInfo.h"
+#include "StandardError.h"
 #include "TerminationSignals.h"
 
 #include <QString>
@@ -42,6 +43,17 @@ void ReportNoDisplay(const std::string& reason, const char* programPath)
                  "    xvfb-run -a %s\n",
                  ProcessInfo::ProcessName().c_str(), reason.c_str(), programPath);
     std::fflush(stderr);
+}
+
+// The toolkit's own warnings (an X error, a runtime folder open to others)
+// take the way of our log lines: standard error, as far as it takes them at
+// once. Formatted as the toolkit's default handler does.
+void WriteToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    const QString text = qFormatLogMessage(type, context, message);
+    // A message pattern that prints nothing leaves no line.
+    if (!text.isNull())
+        StandardError::WriteLine(text.toLocal8Bit().toStdString());
 }
 
 /// While the toolkit connects to the display, its messages are held back:
@@ -147,6 +159,7 @@ int ApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& mak
                         programPath);
         return 1;
     }
+    qInstallMessageHandler(WriteToolkitMessage);
     // Threads of the program may outlive its shut-down (the agent's worker
     // given up, the host's registration watcher): the process ends here,
     // before main's return would destroy the static objects they use.

@@ -1,14 +1,15 @@
 #include "SystemLog.h"
 
 #include "FileSystemRoot.h"
+#include "StandardError.h"
 
 // Our own source position goes into CODE_FILE and CODE_LINE, not this file's.
 #define SD_JOURNAL_SUPPRESS_LOCATION
 #include <systemd/sd-journal.h>
 
-#include <cstdio>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <sys/stat.h>
 #include <syslog.h>
 #include <unistd.h>
@@ -32,10 +33,11 @@ bool JournalIsThere()
 }
 
 // Where no journal runs (a container, a minimal desktop, CI) the line would
-// otherwise reach nobody. One call, so lines of several threads stay whole.
+// otherwise reach nobody. A line that standard error cannot take at once is
+// dropped: a reader that stalls must not hold the program up.
 void WriteToStandardError(const std::string& line, const std::string& identifier)
 {
-    std::fprintf(stderr, "%s[%d]: %s\n", identifier.c_str(), static_cast<int>(getpid()), line.c_str());
+    StandardError::WriteLine(identifier + "[" + std::to_string(getpid()) + "]: " + line);
 }
 
 } // namespace
