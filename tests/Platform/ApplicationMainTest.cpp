@@ -152,6 +152,21 @@ TEST(ApplicationMainPipeTest, LinesToAStandardErrorPipeWithoutReaderAreLostAndTh
     EXPECT_EQ(ReadFile(notes), "launched\nlogged\nwill terminate\n");
 }
 
+// Standard error a pipe that is full, its read end left open and unread
+// (leaked on purpose: the forked child ends soon).
+bool MakeStandardErrorAFullPipe()
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    const std::string filler(static_cast<size_t>(fcntl(fds[1], F_GETPIPE_SZ)), 'x');
+    if (write(fds[1], filler.data(), filler.size()) != static_cast<ssize_t>(filler.size()))
+        return false;
+    dup2(fds[1], STDERR_FILENO);
+    close(fds[1]);
+    return true;
+}
+
 // A reader of standard error that stalls (a logger that hangs, a terminal
 // paused with Ctrl-S) costs the lines that do not fit, the toolkit's own
 // messages among them, not the program.
@@ -164,15 +179,8 @@ TEST(ApplicationMainPipeTest, AFullStandardErrorPipeCostsTheLinesThatDoNotFitNot
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         setenv("QT_LOGGING_RULES", "*.debug=true", 1); // plenty of the toolkit's messages
         plat::FileSystemRoot::SetForTesting(folder.Path()); // no journal there: lines go to standard error
-        int fds[2];
-        if (pipe(fds) != 0)
+        if (!MakeStandardErrorAFullPipe())
             return 2;
-        // Full, and its read end stays open unread.
-        const std::string filler(static_cast<size_t>(fcntl(fds[1], F_GETPIPE_SZ)), 'x');
-        if (write(fds[1], filler.data(), filler.size()) != static_cast<ssize_t>(filler.size()))
-            return 3;
-        dup2(fds[1], STDERR_FILENO);
-        close(fds[1]);
         char name[] = "TestProgram";
         char* argv[] = {name, nullptr};
         return plat::ApplicationMain(1, argv, [&] {
@@ -187,6 +195,23 @@ TEST(ApplicationMainPipeTest, AFullStandardErrorPipeCostsTheLinesThatDoNotFitNot
 
     EXPECT_EQ(status, 0) << "-1: a signal ended the process (SIGALRM: standard error held it up)";
     EXPECT_EQ(ReadFile(notes), "launched\nlogged\nwill terminate\n");
+}
+
+TEST(ApplicationMainPipeTest, WithNoDisplayAFullStandardErrorPipeDoesNotHoldUpTheRefusal)
+{
+    const int status = RunInForkedChild([&] {
+        alarm(60); // a program held up by its standard error is ended, and the test fails
+        unsetenv("QT_QPA_PLATFORM");
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("DISPLAY");
+        if (!MakeStandardErrorAFullPipe())
+            return 2;
+        char name[] = "TestProgram";
+        char* argv[] = {name, nullptr};
+        return plat::ApplicationMain(1, argv, []() -> std::shared_ptr<plat::ApplicationDelegate> { std::_Exit(7); });
+    });
+
+    EXPECT_EQ(status, 1) << "-1: a signal ended the process (SIGALRM: standard error held it up)";
 }
 
 /// Sends the process SIGTERM at launch, again while it shuts down and once

@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -37,12 +36,11 @@ bool HasDisplay()
 
 void ReportNoDisplay(const std::string& reason, const char* programPath)
 {
-    std::fprintf(stderr,
-                 "%s cannot start: %s.\n"
-                 "Start it inside a desktop session, or under a virtual X server:\n"
-                 "    xvfb-run -a %s\n",
-                 ProcessInfo::ProcessName().c_str(), reason.c_str(), programPath);
-    std::fflush(stderr);
+    // One write, like a log line: a standard error nobody reads must not
+    // keep the program from ending.
+    StandardError::WriteLine(ProcessInfo::ProcessName() + " cannot start: " + reason
+                             + ".\nStart it inside a desktop session, or under a virtual X server:\n    xvfb-run -a "
+                             + programPath);
 }
 
 // The toolkit's own warnings (an X error, a runtime folder open to others)
