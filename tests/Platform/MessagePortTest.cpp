@@ -20,6 +20,7 @@
 #include "DescriptorLimit.h"
 #include "FileSystemRoot.h"
 #include "ForkedChild.h"
+#include "InjectedAcceptFailure.h"
 #include "RemoteMessagePort.h"
 #include "RunLoop.h"
 #include "RuntimeFolder.h"
@@ -893,6 +894,43 @@ TEST_F(MessagePortTest, RequesterThatCameWhileNoDescriptorWasFreeIsServedOnceOne
             return int(Sound);
         });
         EXPECT_EQ(status, Sound) << held << " connection(s) held";
+    }
+}
+
+// An accept that fails for another cause than a lack of descriptors (a
+// security module's denial, a protocol error) leaves the requester queued and
+// the listener readable: the port tries again a few times a second, no more,
+// and serves the requester once accepting succeeds again.
+TEST_F(MessagePortTest, AcceptThatKeepsFailingIsRetriedWithoutSpinningAndServesOnceItSucceeds)
+{
+    enum { Sound = 0, NoInjection, RequesterCouldNotConnect, AcceptNotTried, SpunMeanwhile, NotServedOnceAccepting };
+    const Bytes request = RequestPacket({3, 0, 0, 0}, "r");
+    for (int error : {EPERM, EPROTO}) {
+        const int status = RunInForkedChild([&] {
+            alarm(60); // a child that hangs is killed and the test fails
+            InjectedAcceptFailure failure(error);
+            if (!failure.Installed())
+                return int(NoInjection);
+            PortServer server(plat::MessagePort::CreateLocal(kName, Echo));
+            failure.SetFailing(true);
+            RawClient requester(socketPath_);
+            if (!requester.Connected())
+                return int(RequesterCouldNotConnect);
+            if (!WaitUntil([&] { return failure.Calls() > 0; }))
+                return int(AcceptNotTried);
+            const int calls = failure.Calls();
+            plat::Thread::SleepForTimeInterval(0.5);
+            if (failure.Calls() - calls > 4)
+                return int(SpunMeanwhile);
+            failure.SetFailing(false);
+            requester.Send(request);
+            if (requester.Receive() != EchoReplyPacket(3, "r"))
+                return int(NotServedOnceAccepting);
+            return int(Sound);
+        });
+        if (status == NoInjection)
+            GTEST_SKIP() << "the system refuses a seccomp filter";
+        EXPECT_EQ(status, Sound) << strerrorname_np(error);
     }
 }
 

@@ -19,8 +19,9 @@ namespace plat {
 namespace {
 
 constexpr size_t kMaxPacketSize = wire::kMessageNumberSize + MessagePort::kMaxMessageSize;
-// Out of descriptors, accepting is tried again this long after: four wake-ups
-// a second at most, and a requester waits no longer once one is free.
+// After a failed accept, accepting is tried again this long after: four
+// wake-ups a second at most, and a requester waits no longer once the cause
+// has passed.
 constexpr long kAcceptRetryNanoseconds = 250'000'000;
 
 std::optional<sockaddr_un> SocketAddress(const std::string& path)
@@ -74,6 +75,14 @@ bool HasHungUp(int connection)
 {
     pollfd state {connection, 0, 0};
     return poll(&state, 1, 0) == 1 && (state.revents & POLLHUP);
+}
+
+// Nothing is queued any more (taken by another, or gone before it was
+// accepted), or a signal came: the listener wakes the loop again only for a
+// new connection.
+bool IsPassingAcceptFailure(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR || error == ECONNABORTED;
 }
 
 bool IsPeerOfThisUser(int connection)
@@ -217,10 +226,12 @@ void LocalMessagePort::AcceptOneLocked()
         return;
     UniqueFd connection(accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (!connection.IsValid()) {
-        // The listener stays readable: watched, it would wake the loop at once,
-        // again and again. Unwatched, it needs the timer: the port may hold no
-        // connection whose close would watch it again.
-        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        // Out of descriptors or memory, denied by a security module, a
+        // protocol error: the connection stays queued and the listener
+        // readable. Watched, it would wake the loop at once, again and again.
+        // Unwatched, it needs the timer: the port may hold no connection whose
+        // close would watch it again.
+        if (!IsPassingAcceptFailure(errno)) {
             PauseAcceptingLocked();
             RetryAcceptingLaterLocked();
         }
@@ -260,8 +271,8 @@ void LocalMessagePort::RetryAcceptingLaterLocked()
     timerfd_settime(retryTimer_.Get(), 0, &once, nullptr);
 }
 
-// Tried at once, not left to the listener's next wake-up: while still out of
-// descriptors, each try costs the loop one wake-up.
+// Tried at once, not left to the listener's next wake-up: while accepting
+// still fails, each try costs the loop one wake-up.
 void LocalMessagePort::RetryAcceptingLocked()
 {
     uint64_t expirations;

@@ -26,9 +26,10 @@ namespace plat {
 /// keeps, so serving allocates nothing of its own.
 ///
 /// It holds at most MessagePort::MaxConnections() connections: at the cap the
-/// listener is not watched, and it is again when a connection closes. Out of
-/// descriptors, it is not watched either, and accepting is tried again after
-/// a pause.
+/// listener is not watched, and it is again when a connection closes. When
+/// accepting fails and leaves the connection queued (out of descriptors, a
+/// denial), it is not watched either, and accepting is tried again after a
+/// pause.
 ///
 /// Every descriptor is used, watched and closed under the mutex, except while
 /// the callback runs: then the connection being served stays open until the
@@ -82,13 +83,13 @@ private:
     bool valid_ = true;
     UniqueFd lock_;
     UniqueFd listener_;
-    // Readable when accepting is to be tried again after running out of descriptors.
+    // Readable when accepting is to be tried again after it failed.
     UniqueFd retryTimer_;
     // The socket file this port made; only that one is removed again.
     ino_t socketInode_ = 0;
     dev_t socketDevice_ = 0;
     std::set<int> connections_;
-    // Not watching the listener: at the cap, or out of descriptors until the retry timer fires.
+    // Not watching the listener: at the cap, or after a failed accept until the retry timer fires.
     bool acceptingPaused_ = false;
     // The connection whose message the callback is answering, or -1.
     int serving_ = -1;
