@@ -815,13 +815,13 @@ TEST_F(MessagePortTest, EveryConnectionItClosesReadsAsEndOfFileThoughEmptyPacket
 TEST_F(MessagePortTest, HoldsNoMoreConnectionsThanItsCapAndRestsWhileTheOthersWait)
 {
     enum { Sound = 0, RequesterCouldNotConnect, HeldConnectionNotServed, LoopWokeWithNothingToDo, WaitingNotServed };
-    constexpr int kSpare = 96;
+    constexpr int kSpare = plat::MessagePort::kReservedDescriptors + 16;
     const int status = RunInForkedChild([&] {
         alarm(60); // a child that hangs is killed and the test fails
         LeaveSpareDescriptors(kSpare);
-        const size_t cap = plat::MessagePort::MaxConnections();
         std::shared_ptr<CountingSource> counting;
         PortServer server(plat::MessagePort::CreateLocal(kName, Echo), &counting);
+        const size_t cap = server.Port().MaxConnections();
         // Beside the cap, they leave a few descriptors free; twice their number would not fit.
         const size_t requesters = kSpare - cap - 16;
         std::vector<std::unique_ptr<RawClient>> clients;
@@ -860,7 +860,7 @@ TEST_F(MessagePortTest, RequesterThatCameWhileNoDescriptorWasFreeIsServedOnceOne
     for (int held : {0, 1}) {
         const int status = RunInForkedChild([&] {
             alarm(60); // a child that hangs is killed and the test fails
-            LeaveSpareDescriptors(32);
+            LeaveSpareDescriptors(plat::MessagePort::kReservedDescriptors + 16);
             std::shared_ptr<CountingSource> counting;
             PortServer server(plat::MessagePort::CreateLocal(kName, Echo), &counting);
             std::vector<std::unique_ptr<RawClient>> heldClients;
@@ -942,10 +942,10 @@ TEST_F(MessagePortTest, ConnectionsDroppedWhenScheduledAgainMakeRoomForThoseThat
     enum { Sound = 0, RequesterCouldNotConnect, HeldConnectionNotServed, DroppedNotEnded, WaitingNotServed };
     const int status = RunInForkedChild([&] {
         alarm(60); // a child that hangs is killed and the test fails
-        LeaveSpareDescriptors(48);
+        LeaveSpareDescriptors(plat::MessagePort::kReservedDescriptors + 16);
         std::unique_ptr<plat::MessagePort> port = plat::MessagePort::CreateLocal(kName, Echo);
         std::shared_ptr<plat::RunLoopSource> source = port->CreateRunLoopSource();
-        const size_t cap = plat::MessagePort::MaxConnections();
+        const size_t cap = port->MaxConnections();
         const Bytes request = RequestPacket({3, 0, 0, 0}, "r");
         std::vector<std::unique_ptr<RawClient>> clients;
         {

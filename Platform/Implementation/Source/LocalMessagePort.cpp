@@ -14,6 +14,7 @@
 #include <sys/un.h>
 
 #include "MessagePortWire.h"
+#include "OpenFileLimit.h"
 
 namespace plat {
 namespace {
@@ -102,13 +103,13 @@ std::shared_ptr<LocalMessagePort> LocalMessagePort::Create(const std::string& so
     auto port = std::make_shared<LocalMessagePort>(std::move(callback), socketPath);
     if (!port->Lock() || !port->MakeRetryTimer() || !port->Listen(socketMode))
         return nullptr;
+    port->SetConnectionCap();
     return port;
 }
 
 LocalMessagePort::LocalMessagePort(MessagePort::Callback callback, std::string socketPath)
     : callback_(std::move(callback))
     , socketPath_(std::move(socketPath))
-    , maxConnections_(MessagePort::MaxConnections())
     , packet_(std::make_unique_for_overwrite<uint8_t[]>(kMaxPacketSize + 1))
 {
 }
@@ -151,6 +152,16 @@ bool LocalMessagePort::Listen(mode_t socketMode)
     socketInode_ = info.st_ino;
     socketDevice_ = info.st_dev;
     return listen(listener_.Get(), SOMAXCONN) == 0;
+}
+
+// Connections are held in what the process's limit leaves beyond the
+// descriptors it holds now and the reserve; a process kept to fewer still
+// serves one at a time.
+void LocalMessagePort::SetConnectionCap()
+{
+    const uint64_t needed = OpenFileLimit::InUse() + MessagePort::kReservedDescriptors;
+    const uint64_t limit = OpenFileLimit::Current();
+    maxConnections_ = limit > needed ? limit - needed : 1;
 }
 
 // Whatever the port has open is watched; a connection that cannot be is

@@ -25,7 +25,7 @@ namespace plat {
 /// descriptor that is ready. A message is received into a buffer the port
 /// keeps, so serving allocates nothing of its own.
 ///
-/// It holds at most MessagePort::MaxConnections() connections: at the cap the
+/// It holds at most MaxConnections() connections: at the cap the
 /// listener is not watched, and it is again when a connection closes. When
 /// accepting fails and leaves the connection queued (out of descriptors, a
 /// denial), it is not watched either, and accepting is tried again after a
@@ -53,6 +53,7 @@ public:
 
     void Invalidate();
     bool IsValid();
+    size_t MaxConnections() const { return maxConnections_; }
 
 private:
     struct Request {
@@ -63,6 +64,7 @@ private:
     bool Lock();
     bool MakeRetryTimer();
     bool Listen(mode_t socketMode);
+    void SetConnectionCap();
     void AcceptOneLocked();
     void PauseAcceptingLocked();
     void ResumeAcceptingLocked();
@@ -78,7 +80,8 @@ private:
 
     const MessagePort::Callback callback_;
     const std::string socketPath_;
-    const size_t maxConnections_;
+    // Set once the port's own descriptors are open, before it is scheduled.
+    size_t maxConnections_ = 1;
     std::mutex mutex_;
     bool valid_ = true;
     UniqueFd lock_;
