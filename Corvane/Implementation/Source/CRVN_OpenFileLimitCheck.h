@@ -18,6 +18,6 @@ public:
 
     /// Below the least, logs one line at level ERROR, as the launch logs its
     /// failures, that names the limit and the least, and ends the process with
-    /// status 1.
+    /// status 1, as a failed launch does.
     static void RefuseToStartBelowTheLeast();
 };

@@ -4,8 +4,7 @@
 #include "MACC_Config.h"
 #include "MACC_Logger.h"
 #include "OpenFileLimit.h"
-
-#include <cstdlib>
+#include "ProcessExit.h"
 
 void CRVN_OpenFileLimitCheck::RefuseToStartBelowTheLeast()
 {
@@ -19,5 +18,5 @@ void CRVN_OpenFileLimitCheck::RefuseToStartBelowTheLeast()
     MACC_LOG(MACC_LOG_ERROR, "%s cannot start: its limit of open files (RLIMIT_NOFILE) is %llu, and it needs at least %llu",
              CRVN_AppDelegate::kComponentName, static_cast<unsigned long long>(limit),
              static_cast<unsigned long long>(kLeastOpenFiles));
-    std::exit(1);
+    plat::ProcessExit::WithStatus(1);
 }
