@@ -22,7 +22,8 @@ using ApplicationDelegateFactory = std::function<std::shared_ptr<ApplicationDele
 /// open the one named.
 ///
 /// A program that calls it is also readied at its very start, before any
-/// library's initialiser runs: standard descriptors that its launcher left
+/// library's initialiser runs: its soft limit of open descriptors is raised to
+/// the hard limit (OpenFileLimit); standard descriptors that its launcher left
 /// closed are opened on /dev/null; a broken pipe is an error of the write,
 /// never the end of the process; SIGTERM and SIGINT are held (unblocked, should
 /// the launcher have blocked them) until the run loop acts on them, after the

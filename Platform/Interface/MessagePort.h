@@ -31,11 +31,12 @@ public:
     /// Larger messages are refused unread and get "no reply data".
     static constexpr size_t kMaxMessageSize = 64 * 1024;
 
-    /// How many connections a port holds open at once: a quarter of the
-    /// process's limit of open descriptors (RLIMIT_NOFILE), at least one. The
-    /// rest is the program's and its toolkit's; requesters beyond the cap wait
-    /// in the listen backlog until a held connection closes.
-    static size_t MaxConnections();
+    /// Descriptors a port leaves free beyond those its process holds once the
+    /// port is made: for the serving thread's run loop (2), the status item
+    /// and the toolkit's windows (2 at most for a dialog under X: the icon
+    /// theme's cache, a plug-in being loaded). The rest is margin, for a
+    /// desktop session's input method and buses.
+    static constexpr size_t kReservedDescriptors = 32;
 
     /// Registers `name`. Nothing when a live port already serves the name, the
     /// runtime folder is missing or not private, or the socket cannot be made;
@@ -59,6 +60,11 @@ public:
     /// learn that the port is gone) and frees the name.
     void Invalidate();
     bool IsValid() const;
+    /// How many connections the port holds open at once: the process's limit
+    /// of open descriptors (RLIMIT_NOFILE) less those it held when the port was
+    /// made and the reserve, at least one. Requesters beyond the cap wait in
+    /// the listen backlog until a held connection closes.
+    size_t MaxConnections() const;
 
 private:
     std::shared_ptr<LocalMessagePort> port_;

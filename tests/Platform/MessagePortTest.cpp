@@ -20,6 +20,7 @@
 #include "DescriptorLimit.h"
 #include "FileSystemRoot.h"
 #include "ForkedChild.h"
+#include "InjectedAcceptFailure.h"
 #include "RemoteMessagePort.h"
 #include "RunLoop.h"
 #include "RuntimeFolder.h"
@@ -814,13 +815,13 @@ TEST_F(MessagePortTest, EveryConnectionItClosesReadsAsEndOfFileThoughEmptyPacket
 TEST_F(MessagePortTest, HoldsNoMoreConnectionsThanItsCapAndRestsWhileTheOthersWait)
 {
     enum { Sound = 0, RequesterCouldNotConnect, HeldConnectionNotServed, LoopWokeWithNothingToDo, WaitingNotServed };
-    constexpr int kSpare = 96;
+    constexpr int kSpare = plat::MessagePort::kReservedDescriptors + 16;
     const int status = RunInForkedChild([&] {
         alarm(60); // a child that hangs is killed and the test fails
         LeaveSpareDescriptors(kSpare);
-        const size_t cap = plat::MessagePort::MaxConnections();
         std::shared_ptr<CountingSource> counting;
         PortServer server(plat::MessagePort::CreateLocal(kName, Echo), &counting);
+        const size_t cap = server.Port().MaxConnections();
         // Beside the cap, they leave a few descriptors free; twice their number would not fit.
         const size_t requesters = kSpare - cap - 16;
         std::vector<std::unique_ptr<RawClient>> clients;
@@ -859,7 +860,7 @@ TEST_F(MessagePortTest, RequesterThatCameWhileNoDescriptorWasFreeIsServedOnceOne
     for (int held : {0, 1}) {
         const int status = RunInForkedChild([&] {
             alarm(60); // a child that hangs is killed and the test fails
-            LeaveSpareDescriptors(32);
+            LeaveSpareDescriptors(plat::MessagePort::kReservedDescriptors + 16);
             std::shared_ptr<CountingSource> counting;
             PortServer server(plat::MessagePort::CreateLocal(kName, Echo), &counting);
             std::vector<std::unique_ptr<RawClient>> heldClients;
@@ -896,6 +897,43 @@ TEST_F(MessagePortTest, RequesterThatCameWhileNoDescriptorWasFreeIsServedOnceOne
     }
 }
 
+// An accept that fails for another cause than a lack of descriptors (a
+// security module's denial, a protocol error) leaves the requester queued and
+// the listener readable: the port tries again a few times a second, no more,
+// and serves the requester once accepting succeeds again.
+TEST_F(MessagePortTest, AcceptThatKeepsFailingIsRetriedWithoutSpinningAndServesOnceItSucceeds)
+{
+    enum { Sound = 0, NoInjection, RequesterCouldNotConnect, AcceptNotTried, SpunMeanwhile, NotServedOnceAccepting };
+    const Bytes request = RequestPacket({3, 0, 0, 0}, "r");
+    for (int error : {EPERM, EPROTO}) {
+        const int status = RunInForkedChild([&] {
+            alarm(60); // a child that hangs is killed and the test fails
+            InjectedAcceptFailure failure(error);
+            if (!failure.Installed())
+                return int(NoInjection);
+            PortServer server(plat::MessagePort::CreateLocal(kName, Echo));
+            failure.SetFailing(true);
+            RawClient requester(socketPath_);
+            if (!requester.Connected())
+                return int(RequesterCouldNotConnect);
+            if (!WaitUntil([&] { return failure.Calls() > 0; }))
+                return int(AcceptNotTried);
+            const int calls = failure.Calls();
+            plat::Thread::SleepForTimeInterval(0.5);
+            if (failure.Calls() - calls > 4)
+                return int(SpunMeanwhile);
+            failure.SetFailing(false);
+            requester.Send(request);
+            if (requester.Receive() != EchoReplyPacket(3, "r"))
+                return int(NotServedOnceAccepting);
+            return int(Sound);
+        });
+        if (status == NoInjection)
+            GTEST_SKIP() << "the system refuses a seccomp filter";
+        EXPECT_EQ(status, Sound) << strerrorname_np(error);
+    }
+}
+
 // Connections that a loop cannot watch when the port is scheduled on it are
 // closed as every other, so they read as ended, and the room they leave below
 // the cap goes to the requesters that wait.
@@ -904,10 +942,10 @@ TEST_F(MessagePortTest, ConnectionsDroppedWhenScheduledAgainMakeRoomForThoseThat
     enum { Sound = 0, RequesterCouldNotConnect, HeldConnectionNotServed, DroppedNotEnded, WaitingNotServed };
     const int status = RunInForkedChild([&] {
         alarm(60); // a child that hangs is killed and the test fails
-        LeaveSpareDescriptors(48);
+        LeaveSpareDescriptors(plat::MessagePort::kReservedDescriptors + 16);
         std::unique_ptr<plat::MessagePort> port = plat::MessagePort::CreateLocal(kName, Echo);
         std::shared_ptr<plat::RunLoopSource> source = port->CreateRunLoopSource();
-        const size_t cap = plat::MessagePort::MaxConnections();
+        const size_t cap = port->MaxConnections();
         const Bytes request = RequestPacket({3, 0, 0, 0}, "r");
         std::vector<std::unique_ptr<RawClient>> clients;
         {

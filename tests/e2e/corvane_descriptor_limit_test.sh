@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Corvane end to end: the agent kept to 64 descriptors while a requester holds
-# 100 connections open. The agent holds 16 of them (a quarter of its limit),
+# Corvane end to end: the agent kept to 64 descriptors, the least it starts
+# with, while a requester holds 100 connections open. The agent holds those
+# that its limit leaves beyond its own descriptors and the toolkit's reserve,
 # rests instead of spinning, still shows the dialog asked for over the first
 # connection and answers it, ends on SIGTERM with status 0, and every one of
 # the 100 connections, held or waiting, reads end of file.
@@ -10,9 +11,10 @@ corvane_setup "$1"
 holder=$(dirname "$requester")/corvane-hold-connections
 [ -x "$holder" ] || fail "$holder is missing; build the corvane-hold-connections target"
 
-ulimit -Sn 64
-corvane_start
-ulimit -Sn "$(ulimit -Hn)"
+# A hard limit: the agent raises its soft limit to the hard one.
+( ulimit -n 64; agent_exec ) >"$work/agent.out" 2>&1 &
+agent_pid=$!
+wait_for 30 agent_serves || fail "the agent does not serve its port"
 
 "$holder" "$XDG_RUNTIME_DIR/T8NWQ3HZ5B.IPC.CRVN" 100 "PIN required" >"$work/held.out" 2>&1 &
 holder_pid=$!

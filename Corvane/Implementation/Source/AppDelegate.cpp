@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr const char* kComponentName = "Corvane";
 constexpr const char* kProductName = "Pellion";
 constexpr const char* kStatusItemImage = "tray_icon_corvane.png";
 

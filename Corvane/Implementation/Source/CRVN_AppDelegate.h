@@ -25,6 +25,8 @@ class CRVN_AppDelegate : public plat::ApplicationDelegate,
                          public CRVN_IDialogEventHandler,
                          public std::enable_shared_from_this<CRVN_AppDelegate> {
 public:
+    /// The name its log lines and its About dialog give.
+    static constexpr const char* kComponentName = "Corvane";
     /// Identifiers of the agent's own dialogs.
     static constexpr uint32_t kAboutDialogIdentifier = 0;
     static constexpr uint32_t kQuitDialogIdentifier = 1;

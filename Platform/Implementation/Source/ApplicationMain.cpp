@@ -1,6 +1,7 @@
 #include "ApplicationMain.h"
 
 #include "Application.h"
+#include "OpenFileLimit.h"
 #include "ProcessExit.h"
 #include "ProcessInfo.h"
 #include "StandardError.h"
@@ -122,6 +123,7 @@ void SurviveBrokenPipes()
 
 void PrepareProcess(int, char**, char**)
 {
+    OpenFileLimit::RaiseToHardLimit();
     OpenClosedStandardDescriptorsOnDevNull();
     SurviveBrokenPipes();
     TerminationSignals::HoldFromProcessStart();

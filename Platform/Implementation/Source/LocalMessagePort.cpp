@@ -14,13 +14,15 @@
 #include <sys/un.h>
 
 #include "MessagePortWire.h"
+#include "OpenFileLimit.h"
 
 namespace plat {
 namespace {
 
 constexpr size_t kMaxPacketSize = wire::kMessageNumberSize + MessagePort::kMaxMessageSize;
-// Out of descriptors, accepting is tried again this long after: four wake-ups
-// a second at most, and a requester waits no longer once one is free.
+// After a failed accept, accepting is tried again this long after: four
+// wake-ups a second at most, and a requester waits no longer once the cause
+// has passed.
 constexpr long kAcceptRetryNanoseconds = 250'000'000;
 
 std::optional<sockaddr_un> SocketAddress(const std::string& path)
@@ -76,6 +78,14 @@ bool HasHungUp(int connection)
     return poll(&state, 1, 0) == 1 && (state.revents & POLLHUP);
 }
 
+// Nothing is queued any more (taken by another, or gone before it was
+// accepted), or a signal came: the listener wakes the loop again only for a
+// new connection.
+bool IsPassingAcceptFailure(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR || error == ECONNABORTED;
+}
+
 bool IsPeerOfThisUser(int connection)
 {
     ucred peer {};
@@ -93,13 +103,13 @@ std::shared_ptr<LocalMessagePort> LocalMessagePort::Create(const std::string& so
     auto port = std::make_shared<LocalMessagePort>(std::move(callback), socketPath);
     if (!port->Lock() || !port->MakeRetryTimer() || !port->Listen(socketMode))
         return nullptr;
+    port->SetConnectionCap();
     return port;
 }
 
 LocalMessagePort::LocalMessagePort(MessagePort::Callback callback, std::string socketPath)
     : callback_(std::move(callback))
     , socketPath_(std::move(socketPath))
-    , maxConnections_(MessagePort::MaxConnections())
     , packet_(std::make_unique_for_overwrite<uint8_t[]>(kMaxPacketSize + 1))
 {
 }
@@ -142,6 +152,16 @@ bool LocalMessagePort::Listen(mode_t socketMode)
     socketInode_ = info.st_ino;
     socketDevice_ = info.st_dev;
     return listen(listener_.Get(), SOMAXCONN) == 0;
+}
+
+// Connections are held in what the process's limit leaves beyond the
+// descriptors it holds now and the reserve; a process kept to fewer still
+// serves one at a time.
+void LocalMessagePort::SetConnectionCap()
+{
+    const uint64_t needed = OpenFileLimit::InUse() + MessagePort::kReservedDescriptors;
+    const uint64_t limit = OpenFileLimit::Current();
+    maxConnections_ = limit > needed ? limit - needed : 1;
 }
 
 // Whatever the port has open is watched; a connection that cannot be is
@@ -217,10 +237,12 @@ void LocalMessagePort::AcceptOneLocked()
         return;
     UniqueFd connection(accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (!connection.IsValid()) {
-        // The listener stays readable: watched, it would wake the loop at once,
-        // again and again. Unwatched, it needs the timer: the port may hold no
-        // connection whose close would watch it again.
-        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        // Out of descriptors or memory, denied by a security module, a
+        // protocol error: the connection stays queued and the listener
+        // readable. Watched, it would wake the loop at once, again and again.
+        // Unwatched, it needs the timer: the port may hold no connection whose
+        // close would watch it again.
+        if (!IsPassingAcceptFailure(errno)) {
             PauseAcceptingLocked();
             RetryAcceptingLaterLocked();
         }
@@ -260,8 +282,8 @@ void LocalMessagePort::RetryAcceptingLaterLocked()
     timerfd_settime(retryTimer_.Get(), 0, &once, nullptr);
 }
 
-// Tried at once, not left to the listener's next wake-up: while still out of
-// descriptors, each try costs the loop one wake-up.
+// Tried at once, not left to the listener's next wake-up: while accepting
+// still fails, each try costs the loop one wake-up.
 void LocalMessagePort::RetryAcceptingLocked()
 {
     uint64_t expirations;

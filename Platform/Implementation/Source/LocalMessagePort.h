@@ -25,10 +25,11 @@ namespace plat {
 /// descriptor that is ready. A message is received into a buffer the port
 /// keeps, so serving allocates nothing of its own.
 ///
-/// It holds at most MessagePort::MaxConnections() connections: at the cap the
-/// listener is not watched, and it is again when a connection closes. Out of
-/// descriptors, it is not watched either, and accepting is tried again after
-/// a pause.
+/// It holds at most MaxConnections() connections: at the cap the
+/// listener is not watched, and it is again when a connection closes. When
+/// accepting fails and leaves the connection queued (out of descriptors, a
+/// denial), it is not watched either, and accepting is tried again after a
+/// pause.
 ///
 /// Every descriptor is used, watched and closed under the mutex, except while
 /// the callback runs: then the connection being served stays open until the
@@ -52,6 +53,7 @@ public:
 
     void Invalidate();
     bool IsValid();
+    size_t MaxConnections() const { return maxConnections_; }
 
 private:
     struct Request {
@@ -62,6 +64,7 @@ private:
     bool Lock();
     bool MakeRetryTimer();
     bool Listen(mode_t socketMode);
+    void SetConnectionCap();
     void AcceptOneLocked();
     void PauseAcceptingLocked();
     void ResumeAcceptingLocked();
@@ -77,18 +80,19 @@ private:
 
     const MessagePort::Callback callback_;
     const std::string socketPath_;
-    const size_t maxConnections_;
+    // Set once the port's own descriptors are open, before it is scheduled.
+    size_t maxConnections_ = 1;
     std::mutex mutex_;
     bool valid_ = true;
     UniqueFd lock_;
     UniqueFd listener_;
-    // Readable when accepting is to be tried again after running out of descriptors.
+    // Readable when accepting is to be tried again after it failed.
     UniqueFd retryTimer_;
     // The socket file this port made; only that one is removed again.
     ino_t socketInode_ = 0;
     dev_t socketDevice_ = 0;
     std::set<int> connections_;
-    // Not watching the listener: at the cap, or out of descriptors until the retry timer fires.
+    // Not watching the listener: at the cap, or after a failed accept until the retry timer fires.
     bool acceptingPaused_ = false;
     // The connection whose message the callback is answering, or -1.
     int serving_ = -1;

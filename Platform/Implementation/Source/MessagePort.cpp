@@ -1,9 +1,5 @@
 #include "MessagePort.h"
 
-#include <algorithm>
-
-#include <sys/resource.h>
-
 #include "LocalMessagePort.h"
 #include "MessagePortLocation.h"
 
@@ -20,13 +16,6 @@ std::unique_ptr<MessagePort> CreateAt(const std::string& socketPath, mode_t sock
 }
 
 } // namespace
-
-size_t MessagePort::MaxConnections()
-{
-    rlimit limit {};
-    getrlimit(RLIMIT_NOFILE, &limit);
-    return std::max<rlim_t>(limit.rlim_cur / 4, 1);
-}
 
 std::unique_ptr<MessagePort> MessagePort::CreateLocal(const std::string& name, Callback callback)
 {
@@ -66,6 +55,11 @@ void MessagePort::Invalidate()
 bool MessagePort::IsValid() const
 {
     return port_->IsValid();
+}
+
+size_t MessagePort::MaxConnections() const
+{
+    return port_->MaxConnections();
 }
 
 } // namespace plat
