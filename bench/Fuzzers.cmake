@@ -24,7 +24,6 @@ pellion_fuzzer(FuzzDialogRequest FuzzDialogRequest.cpp)
 pellion_fuzzer(FuzzConfigAndCatalog FuzzConfigAndCatalog.cpp)
 
 # Our property-list reader beside libplist, the reference it must agree with.
-pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 pellion_fuzzer(FuzzPropertyListReader FuzzPropertyListReader.cpp)
 target_include_directories(FuzzPropertyListReader PRIVATE ${CMAKE_SOURCE_DIR}/Platform/Implementation/Source)
 target_link_libraries(FuzzPropertyListReader PRIVATE PkgConfig::PLIST)

@@ -279,7 +279,7 @@ XmlPropertyListReader::Step XmlPropertyListReader::AddToParent(PropertyValue val
         if (!key_)
             return Step::Malformed;
         if (BuildsRootEntries())
-            entries_->Add(*key_, std::move(value));
+            entries_->Add(std::move(*key_), std::move(value));
     }
     key_.reset();
     return Step::Continue;
