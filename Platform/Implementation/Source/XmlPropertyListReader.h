@@ -26,7 +26,7 @@ private:
 
     enum class Step { Continue, Done, Malformed, PastTheBounds };
     enum class Element : uint8_t { PropertyList, Dictionary, Array };
-    enum class Kind { Dictionary, Array, Integer, Real, True, False, String, Key, Data, Date, Unknown };
+    enum class Kind { Dictionary, Array, Integer, Real, True, False, String, Key, Data, Date };
 
     /// A start or end tag: its name as a C string, and how long it is in the text.
     struct Tag {
