@@ -149,6 +149,7 @@ std::shared_ptr<const PropertyTable> BinaryPropertyListReader::RootEntries(const
         const Object value = *objects_.Describe(*objects_.Reference(root, i + 1));
         entries->Add(objects_.Text(key), objects_.Value(value));
     }
+    entries->Index();
     return entries;
 }
 

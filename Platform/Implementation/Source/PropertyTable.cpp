@@ -1,5 +1,6 @@
 #include "PropertyTable.h"
 
+#include <array>
 #include <cstring>
 #include <random>
 
@@ -12,7 +13,8 @@ namespace {
 // file holds.
 constexpr uint64_t kPrime = (uint64_t(1) << 61) - 1;
 constexpr size_t kPieceSize = 7;
-constexpr size_t kFirstSlots = 16;
+constexpr unsigned kFewestSlotBits = 4;
+constexpr unsigned kDigitBits = 11;
 
 uint64_t ModPrime(unsigned __int128 value)
 {
@@ -61,21 +63,48 @@ std::string_view UpToNul(std::string_view key)
     return key.substr(0, key.find('\0'));
 }
 
+// Items of a slot (high half) and an entry (low half), sorted by slot and,
+// for one slot, in the order they came, by a radix sort of 11 bits a pass.
+void SortBySlot(std::vector<uint64_t>& items, unsigned slotBits)
+{
+    constexpr uint64_t kDigitMask = (uint64_t(1) << kDigitBits) - 1;
+    std::vector<uint64_t> sorted(items.size());
+    for (unsigned shift = 32; shift < 32 + slotBits; shift += kDigitBits) {
+        std::array<size_t, (size_t(1) << kDigitBits) + 1> starts {};
+        for (uint64_t item : items)
+            ++starts[(item >> shift & kDigitMask) + 1];
+        for (size_t digit = 1; digit < starts.size(); ++digit)
+            starts[digit] += starts[digit - 1];
+        for (uint64_t item : items)
+            sorted[starts[item >> shift & kDigitMask]++] = item;
+        items.swap(sorted);
+    }
+}
+
 } // namespace
 
 void PropertyTable::Add(std::string key, PropertyValue value)
 {
     key.resize(UpToNul(key).size());
-    if (entries_.size() * 2 >= slots_.size())
-        Grow();
-    const uint32_t hash = Hash(key);
-    Slot& slot = slots_[SlotOf(key, hash)];
-    if (slot.entry == 0) {
-        entries_.push_back({std::move(key), std::move(value)});
-        slot = {static_cast<uint32_t>(entries_.size()), hash};
-    } else if (repeats_ == Repeats::LastCounts) {
-        entries_[slot.entry - 1].value = std::move(value);
-    }
+    hashes_.push_back(Hash(key));
+    entries_.push_back({std::move(key), std::move(value)});
+}
+
+// Twice as many slots as entries at least, so that a probe ends soon.
+void PropertyTable::Index()
+{
+    unsigned slotBits = kFewestSlotBits;
+    while ((size_t(1) << slotBits) < entries_.size() * 2)
+        ++slotBits;
+    slots_.assign(size_t(1) << slotBits, Slot {});
+    const uint64_t mask = slots_.size() - 1;
+    std::vector<uint64_t> items(entries_.size());
+    for (size_t entry = 0; entry < items.size(); ++entry)
+        items[entry] = (hashes_[entry] & mask) << 32 | entry;
+    SortBySlot(items, slotBits);
+    for (uint64_t item : items)
+        Place(static_cast<uint32_t>(item));
+    hashes_ = {};
 }
 
 const PropertyValue* PropertyTable::Find(std::string_view key) const
@@ -97,20 +126,14 @@ size_t PropertyTable::SlotOf(std::string_view key, uint32_t hash) const
     }
 }
 
-// Twice as many slots as entries at least, so that a probe ends soon.
-void PropertyTable::Grow()
+// Entries under one key share a slot to start from and come in the order
+// they were added: the first is kept, or each later one takes its place.
+void PropertyTable::Place(uint32_t entry)
 {
-    std::vector<Slot> slots(slots_.empty() ? kFirstSlots : slots_.size() * 2);
-    const size_t mask = slots.size() - 1;
-    for (const Slot& slot : slots_) {
-        if (slot.entry == 0)
-            continue;
-        size_t free = slot.hash & mask;
-        while (slots[free].entry != 0)
-            free = (free + 1) & mask;
-        slots[free] = slot;
-    }
-    slots_ = std::move(slots);
+    const uint32_t hash = hashes_[entry];
+    Slot& slot = slots_[SlotOf(entries_[entry].key, hash)];
+    if (slot.entry == 0 || repeats_ == Repeats::LastCounts)
+        slot = {entry + 1, hash};
 }
 
 } // namespace plat

@@ -14,7 +14,8 @@ namespace plat {
 /// The entries of a property list's root dictionary. Keys compare as C
 /// strings, up to their first NUL character. They are hashed with a key drawn
 /// once per process, so that no file can choose keys that collide, into a
-/// table of open addressing.
+/// table of open addressing that is filled once all entries are known, slot
+/// by slot, so that filling it reads and writes memory in order.
 class PropertyTable {
 public:
     /// Which of two entries under one key counts: an XML list replaces a
@@ -29,15 +30,24 @@ public:
     explicit PropertyTable(Repeats repeats) : repeats_(repeats) {}
 
     void Add(std::string key, PropertyValue value);
+    /// Makes the entries added so far the ones found; called once, after the last Add.
+    void Index();
     const PropertyValue* Find(std::string_view key) const;
 
-    auto begin() const { return entries_.begin(); }
-    auto end() const { return entries_.end(); }
+    /// Calls `visit` with each entry that counts, in no particular order.
+    template <typename Visit>
+    void ForEach(Visit visit) const
+    {
+        for (const Slot& slot : slots_) {
+            if (slot.entry != 0)
+                visit(entries_[slot.entry - 1]);
+        }
+    }
 
 private:
     /// An entry's index plus one (0 for an empty slot), beside the low half
     /// of its key's hash, so that a probe seldom reads an entry that is not
-    /// the one, and the table grows without hashing again.
+    /// the one.
     struct Slot {
         uint32_t entry = 0;
         uint32_t hash = 0;
@@ -45,11 +55,12 @@ private:
 
     /// The slot that holds `key`, or the empty slot where it would go.
     size_t SlotOf(std::string_view key, uint32_t hash) const;
-    void Grow();
+    void Place(uint32_t entry);
 
     Repeats repeats_;
     /// In blocks: an entry is never moved once made.
     std::deque<Entry> entries_;
+    std::vector<uint32_t> hashes_;
     std::vector<Slot> slots_;
 };
 

@@ -63,7 +63,7 @@ PropertyListReader::Result XmlPropertyListReader::Run()
     }
 }
 
-PropertyListReader::Result XmlPropertyListReader::Finish(Step last) const
+PropertyListReader::Result XmlPropertyListReader::Finish(Step last)
 {
     if (last == Step::PastTheBounds)
         return {Outcome::PastTheBounds, nullptr};
@@ -71,6 +71,7 @@ PropertyListReader::Result XmlPropertyListReader::Finish(Step last) const
         return {Outcome::Malformed, nullptr};
     if (*root_ != Kind::Dictionary)
         return {Outcome::NotADictionary, nullptr};
+    entries_->Index();
     return {Outcome::Dictionary, entries_};
 }
 

@@ -38,7 +38,7 @@ private:
     XmlPropertyListReader(std::string_view text, const PropertyListBounds& bounds);
 
     PropertyListReader::Result Run();
-    PropertyListReader::Result Finish(Step last) const;
+    PropertyListReader::Result Finish(Step last);
     Step Markup();
     Step ProcessingInstruction();
     Step Declaration();
