@@ -122,13 +122,13 @@ bool SameValue(const plat::PropertyValue& ours, plist_t theirs)
 void CompareEntries(const plat::PropertyTable& ours, plist_t theirs, const plat::PropertyDictionary& product)
 {
     std::vector<std::string> keys;
-    ours.ForEach([&](const plat::PropertyTable::Entry& entry) {
-        plist_t item = plist_dict_get_item(theirs, entry.key.c_str());
+    ours.ForEach([&](std::string_view key, const plat::PropertyValue& value) {
+        keys.emplace_back(key);
+        plist_t item = plist_dict_get_item(theirs, keys.back().c_str());
         Expect(item != nullptr, "a key of ours is missing from libplist's dictionary");
-        Expect(SameValue(entry.value, item), "a value differs");
-        std::optional<plat::PropertyValue> found = product.Find(entry.key);
+        Expect(SameValue(value, item), "a value differs");
+        std::optional<plat::PropertyValue> found = product.Find(keys.back());
         Expect(found && SameValue(*found, item), "the product's lookup differs");
-        keys.push_back(entry.key);
     });
     std::sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
         return std::strcmp(a.c_str(), b.c_str()) < 0;

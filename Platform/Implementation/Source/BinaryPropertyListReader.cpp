@@ -140,10 +140,11 @@ bool BinaryPropertyListReader::Count(uint64_t values, uint64_t textBytes)
     return valuesSoFar_ <= bounds_.values && textBytesSoFar_ <= bounds_.textBytes;
 }
 
-// The first entry under a key counts, as a lookup in libplist finds it.
+// The first entry under a key counts, as a lookup in libplist finds it. The
+// root's keys and strings are part of the text counted.
 std::shared_ptr<const PropertyTable> BinaryPropertyListReader::RootEntries(const Object& root) const
 {
-    auto entries = std::make_shared<PropertyTable>(PropertyTable::Repeats::FirstCounts);
+    auto entries = std::make_shared<PropertyTable>(PropertyTable::Repeats::FirstCounts, textBytesSoFar_);
     for (uint64_t i = 0; i < BinaryPropertyListObjects::References(root); i += 2) {
         const Object key = *objects_.Describe(*objects_.Reference(root, i));
         const Object value = *objects_.Describe(*objects_.Reference(root, i + 1));

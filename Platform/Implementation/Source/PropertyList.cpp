@@ -73,10 +73,7 @@ bool PropertyValue::BoolValue() const
 
 std::optional<PropertyValue> PropertyDictionary::Find(const std::string& key) const
 {
-    const PropertyValue* value = entries_->Find(key);
-    if (!value)
-        return std::nullopt;
-    return *value;
+    return entries_->Find(key);
 }
 
 std::optional<PropertyDictionary> PropertyList::DictionaryFromBytes(std::span<const uint8_t> bytes)

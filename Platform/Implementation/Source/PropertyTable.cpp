@@ -1,5 +1,7 @@
 #include "PropertyTable.h"
 
+#include "MakePropertyValue.h"
+
 #include <array>
 #include <cstring>
 #include <random>
@@ -83,11 +85,26 @@ void SortBySlot(std::vector<uint64_t>& items, unsigned slotBits)
 
 } // namespace
 
-void PropertyTable::Add(std::string key, PropertyValue value)
+PropertyTable::PropertyTable(Repeats repeats, size_t textBytes)
+    : repeats_(repeats)
 {
-    key.resize(UpToNul(key).size());
+    texts_.reserve(textBytes);
+}
+
+void PropertyTable::Add(std::string_view key, const PropertyValue& value)
+{
+    key = UpToNul(key);
     hashes_.push_back(Hash(key));
-    entries_.push_back({std::move(key), std::move(value)});
+    Entry entry {Keep(key), PropertyValue::Other {}};
+    std::visit(
+        [&](const auto& content) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(content)>, std::string>)
+                entry.value = Keep(content);
+            else
+                entry.value = content;
+        },
+        value.value);
+    entries_.push_back(entry);
 }
 
 // Twice as many slots as entries at least, so that a probe ends soon.
@@ -107,13 +124,34 @@ void PropertyTable::Index()
     hashes_ = {};
 }
 
-const PropertyValue* PropertyTable::Find(std::string_view key) const
+std::optional<PropertyValue> PropertyTable::Find(std::string_view key) const
 {
     if (slots_.empty())
-        return nullptr;
+        return std::nullopt;
     key = UpToNul(key);
     const Slot& slot = slots_[SlotOf(key, Hash(key))];
-    return slot.entry == 0 ? nullptr : &entries_[slot.entry - 1].value;
+    if (slot.entry == 0)
+        return std::nullopt;
+    return ValueOf(entries_[slot.entry - 1]);
+}
+
+PropertyTable::Text PropertyTable::Keep(std::string_view text)
+{
+    const Text kept {static_cast<uint32_t>(texts_.size()), static_cast<uint32_t>(text.size())};
+    texts_.append(text);
+    return kept;
+}
+
+PropertyValue PropertyTable::ValueOf(const Entry& entry) const
+{
+    return std::visit(
+        [&](const auto& content) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(content)>, Text>)
+                return MakePropertyValue(std::string(TextOf(content)));
+            else
+                return MakePropertyValue(content);
+        },
+        entry.value);
 }
 
 size_t PropertyTable::SlotOf(std::string_view key, uint32_t hash) const
@@ -121,7 +159,7 @@ size_t PropertyTable::SlotOf(std::string_view key, uint32_t hash) const
     const size_t mask = slots_.size() - 1;
     for (size_t index = hash & mask;; index = (index + 1) & mask) {
         const Slot& slot = slots_[index];
-        if (slot.entry == 0 || (slot.hash == hash && entries_[slot.entry - 1].key == key))
+        if (slot.entry == 0 || (slot.hash == hash && TextOf(entries_[slot.entry - 1].key) == key))
             return index;
     }
 }
@@ -131,7 +169,7 @@ size_t PropertyTable::SlotOf(std::string_view key, uint32_t hash) const
 void PropertyTable::Place(uint32_t entry)
 {
     const uint32_t hash = hashes_[entry];
-    Slot& slot = slots_[SlotOf(entries_[entry].key, hash)];
+    Slot& slot = slots_[SlotOf(TextOf(entries_[entry].key), hash)];
     if (slot.entry == 0 || repeats_ == Repeats::LastCounts)
         slot = {entry + 1, hash};
 }

@@ -216,14 +216,15 @@ XmlPropertyListReader::Step XmlPropertyListReader::Value(const Tag& tag)
 }
 
 // Values go into the last container opened, or into the root when it is
-// empty: the root takes values as long as the text goes on.
+// empty: the root takes values as long as the text goes on. No text that
+// the root keeps is longer than the list's.
 XmlPropertyListReader::Step XmlPropertyListReader::Container(Kind kind, bool empty)
 {
     const bool root = !root_;
     if (root) {
         root_ = kind;
         if (kind == Kind::Dictionary)
-            entries_ = std::make_shared<PropertyTable>(PropertyTable::Repeats::LastCounts);
+            entries_ = std::make_shared<PropertyTable>(PropertyTable::Repeats::LastCounts, text_.size());
     } else if (Step added = AddToParent(MakePropertyValue(PropertyValue::Other {})); added != Step::Continue) {
         return added;
     }
@@ -280,7 +281,7 @@ XmlPropertyListReader::Step XmlPropertyListReader::AddToParent(PropertyValue val
         if (!key_)
             return Step::Malformed;
         if (BuildsRootEntries())
-            entries_->Add(std::move(*key_), std::move(value));
+            entries_->Add(*key_, value);
     }
     key_.reset();
     return Step::Continue;
