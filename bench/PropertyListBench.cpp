@@ -5,6 +5,9 @@
 // which the programs used to read with, is measured on smaller lists of the
 // same families for comparison.
 //
+// On a shared machine the least of several interleaved repetitions ("min")
+// is the figure least disturbed by others.
+//
 // BM_Read measures the reader's own work: freed memory stays with the
 // process, so each read after the first reuses the memory of the last.
 // BM_FirstRead measures a program's single read at its start, in a process
@@ -20,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -225,7 +229,6 @@ void BM_PageFault(benchmark::State& state)
                                                     benchmark::Counter::kIsIterationInvariantRate
                                                         | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PageFault)->UseRealTime();
 
 void BM_Libplist(benchmark::State& state, Family family)
 {
@@ -240,39 +243,65 @@ void BM_Libplist(benchmark::State& state, Family family)
     Report(state, bytes);
 }
 
+double Least(const std::vector<double>& values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
+
 // Freed memory stays with the process (below 32 MiB a block, the most that
 // glibc allows), and the top of the heap is not handed back.
 [[maybe_unused]] const bool kMemoryKept = mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024) == 1 && mallopt(M_TRIM_THRESHOLD, -1) == 1;
 
-} // namespace
+// A family at two sizes a factor of 4 apart: a size, or a depth and a width.
+struct Sizes {
+    Family family;
+    const char* name;
+    std::vector<int64_t> smaller;
+    std::vector<int64_t> larger;
+};
 
-// Ours: the larger of each pair near the file size, value or nesting bound.
-BENCHMARK_CAPTURE(BM_Read, XmlEntityString, Family::XmlEntityString)->Arg(800000)->Arg(3200000);
-BENCHMARK_CAPTURE(BM_Read, XmlCollidingKeys, Family::XmlCollidingKeys)->Arg(65000)->Arg(260000);
-BENCHMARK_CAPTURE(BM_Read, BinaryCollidingKeys, Family::BinaryCollidingKeys)->Arg(65000)->Arg(260000);
-BENCHMARK_CAPTURE(BM_Read, BinaryDeepThenWide, Family::BinaryDeepThenWide)
-    ->Args({2047, 260095})
-    ->Args({8189, 1040380});
-BENCHMARK_CAPTURE(BM_Read, XmlOrdinary, Family::XmlOrdinary)->Arg(65000)->Arg(260000);
-BENCHMARK_CAPTURE(BM_Read, BinaryOrdinary, Family::BinaryOrdinary)->Arg(65000)->Arg(260000);
-// A root dictionary of as many entries as the value bound allows.
-BENCHMARK_CAPTURE(BM_Read, XmlShortKeys, Family::XmlShortKeys)->Arg(131000)->Arg(524000);
-BENCHMARK_CAPTURE(BM_Read, BinaryShortKeys, Family::BinaryShortKeys)->Arg(131000)->Arg(524000);
-
-// The larger of each pair as a program's first read.
-BENCHMARK_CAPTURE(BM_FirstRead, XmlEntityString, Family::XmlEntityString)->Arg(3200000)->UseManualTime()->Iterations(5);
-BENCHMARK_CAPTURE(BM_FirstRead, XmlCollidingKeys, Family::XmlCollidingKeys)->Arg(260000)->UseManualTime()->Iterations(5);
-BENCHMARK_CAPTURE(BM_FirstRead, BinaryCollidingKeys, Family::BinaryCollidingKeys)->Arg(260000)->UseManualTime()->Iterations(5);
-BENCHMARK_CAPTURE(BM_FirstRead, BinaryDeepThenWide, Family::BinaryDeepThenWide)->Args({8189, 1040380})->UseManualTime()->Iterations(5);
-BENCHMARK_CAPTURE(BM_FirstRead, XmlOrdinary, Family::XmlOrdinary)->Arg(260000)->UseManualTime()->Iterations(5);
-BENCHMARK_CAPTURE(BM_FirstRead, BinaryOrdinary, Family::BinaryOrdinary)->Arg(260000)->UseManualTime()->Iterations(5);
-BENCHMARK_CAPTURE(BM_FirstRead, XmlShortKeys, Family::XmlShortKeys)->Arg(524000)->UseManualTime()->Iterations(5);
-BENCHMARK_CAPTURE(BM_FirstRead, BinaryShortKeys, Family::BinaryShortKeys)->Arg(524000)->UseManualTime()->Iterations(5);
+// Ours: the larger of each pair near the file size, value or nesting bound;
+// the short keys fill a root dictionary to the value bound.
+const Sizes kOurs[] = {
+    {Family::XmlEntityString, "XmlEntityString", {800000}, {3200000}},
+    {Family::XmlCollidingKeys, "XmlCollidingKeys", {65000}, {260000}},
+    {Family::BinaryCollidingKeys, "BinaryCollidingKeys", {65000}, {260000}},
+    {Family::BinaryDeepThenWide, "BinaryDeepThenWide", {2047, 260095}, {8189, 1040380}},
+    {Family::XmlOrdinary, "XmlOrdinary", {65000}, {260000}},
+    {Family::BinaryOrdinary, "BinaryOrdinary", {65000}, {260000}},
+    {Family::XmlShortKeys, "XmlShortKeys", {131000}, {524000}},
+    {Family::BinaryShortKeys, "BinaryShortKeys", {131000}, {524000}},
+};
 
 // libplist, on lists it still reads within seconds.
-BENCHMARK_CAPTURE(BM_Libplist, XmlEntityString, Family::XmlEntityString)->Arg(25000)->Arg(100000);
-BENCHMARK_CAPTURE(BM_Libplist, XmlCollidingKeys, Family::XmlCollidingKeys)->Arg(5000)->Arg(20000);
-BENCHMARK_CAPTURE(BM_Libplist, BinaryDeepThenWide, Family::BinaryDeepThenWide)
-    ->Args({512, 65024})
-    ->Args({2047, 260095});
-BENCHMARK_CAPTURE(BM_Libplist, XmlOrdinary, Family::XmlOrdinary)->Arg(65000)->Arg(260000);
+const Sizes kLibplist[] = {
+    {Family::XmlEntityString, "XmlEntityString", {25000}, {100000}},
+    {Family::XmlCollidingKeys, "XmlCollidingKeys", {5000}, {20000}},
+    {Family::BinaryDeepThenWide, "BinaryDeepThenWide", {512, 65024}, {2047, 260095}},
+    {Family::XmlOrdinary, "XmlOrdinary", {65000}, {260000}},
+};
+
+benchmark::internal::Benchmark* Register(const std::string& name, void (*body)(benchmark::State&, Family),
+                                         Family family)
+{
+    return benchmark::RegisterBenchmark(name.c_str(), body, family)->ComputeStatistics("min", Least);
+}
+
+const bool kRegistered = [] {
+    for (const Sizes& sizes : kOurs)
+        Register(std::string("BM_Read/") + sizes.name, BM_Read, sizes.family)->Args(sizes.smaller)->Args(sizes.larger);
+    // The larger of each pair as a program's first read.
+    for (const Sizes& sizes : kOurs)
+        Register(std::string("BM_FirstRead/") + sizes.name, BM_FirstRead, sizes.family)
+            ->Args(sizes.larger)
+            ->UseManualTime()
+            ->Iterations(5);
+    for (const Sizes& sizes : kLibplist)
+        Register(std::string("BM_Libplist/") + sizes.name, BM_Libplist, sizes.family)
+            ->Args(sizes.smaller)
+            ->Args(sizes.larger);
+    benchmark::RegisterBenchmark("BM_PageFault", BM_PageFault)->UseRealTime()->ComputeStatistics("min", Least);
+    return true;
+}();
+
+} // namespace
