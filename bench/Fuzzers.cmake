@@ -22,3 +22,8 @@ endfunction()
 
 pellion_fuzzer(FuzzDialogRequest FuzzDialogRequest.cpp)
 pellion_fuzzer(FuzzConfigAndCatalog FuzzConfigAndCatalog.cpp)
+
+# Our property-list reader beside libplist, the reference it must agree with.
+pellion_fuzzer(FuzzPropertyListReader FuzzPropertyListReader.cpp)
+target_include_directories(FuzzPropertyListReader PRIVATE ${CMAKE_SOURCE_DIR}/Platform/Implementation/Source)
+target_link_libraries(FuzzPropertyListReader PRIVATE PkgConfig::PLIST)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,7 +58,7 @@ TEST(PropertyList, MalformedAndHostileInputGivesNothing)
     EXPECT_FALSE(Parse("not a plist"));
     EXPECT_FALSE(Parse(Xml("<dict><key>a</key>")));
     EXPECT_FALSE(Parse(std::string("bplist00\xd1\x01\x02", 10)));
-    // A tag that never ends, after nesting libplist would build before it fails.
+    // A tag that never ends, after nesting a careless reader would build before it fails.
     std::string unended = NestedXmlPropertyList(300000);
     unended.resize(unended.find("</array>"));
     EXPECT_FALSE(Parse(unended + "<array"));
@@ -127,8 +128,8 @@ TEST_P(HostileList, IsReadWholeOrNotAtAllWithinTheMemoryBudget)
 INSTANTIATE_TEST_SUITE_P(Lists, HostileList, testing::ValuesIn(HostilePropertyList::All()),
                          [](const auto& info) { return info.param.name; });
 
-// The nesting check splits XML where libplist does, so markup that libplist
-// takes in its stride still reads as before.
+// The reader splits XML where libplist 2.2 did, so markup that it took in
+// its stride still reads as before.
 TEST(PropertyList, XmlQuirksThatLibplistReadsAreStillRead)
 {
     const std::string value = "<key>s</key><string>x</string>";
@@ -147,12 +148,102 @@ TEST(PropertyList, XmlQuirksThatLibplistReadsAreStillRead)
         {"empty elements with space or slash in quotes", "<plist><dict>" + value + "<key>a</key><array /><key>b</key><array x=\"/\"></array></dict></plist>"},
         {"no plist element", "<dict>" + value + "</dict>"},
         {"text in a boolean", "<plist><dict>" + value + "<key>t</key><true>yes</true></dict></plist>"},
+        {"NUL characters in names", std::string("<plist><dict\0a><key>s</key><string\0b>x</string\0c></dict></plist>", 64)},
+        {"values after an empty root", "<plist><dict/>" + value + "</plist>"},
+        {"a second key as a value", "<dict><key>s</key><key>x</key></dict>"},
     };
     for (const auto& [name, text] : cases) {
         auto dict = Parse(text);
         ASSERT_TRUE(dict) << name;
         EXPECT_EQ(*dict->Find("s")->String(), "x") << name;
     }
+}
+
+// Python's plistlib writes one object for a list or dictionary that the
+// document holds more than once; each copy counts towards the value bound,
+// not towards the file's size.
+TEST(PropertyList, ListsThatShareContainersAreRead)
+{
+    const std::string corpus = std::string(PELLION_SOURCE_DIR) + "/bench/corpus/property-list/";
+    for (const char* name : {"plistlib-shared-grid.plist", "plistlib-shared-dictionary.plist",
+                             "plistlib-shared-lists-of-dictionaries.plist"}) {
+        auto dict = plat::PropertyList::ReadDictionary(corpus + name);
+        ASSERT_TRUE(dict) << name;
+        EXPECT_TRUE(dict->Find("writeLogFile")->BoolValue()) << name;
+    }
+}
+
+// Character references, comments, CDATA sections and NUL characters as
+// libplist 2.2 takes them, which the programs' earlier reader was.
+TEST(PropertyList, XmlTextIsDecodedAsBefore)
+{
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"&amp;&lt;&gt;&quot;&apos;", "&<>\"'"},
+        {"&#65;&#x42;&#X43;&#xe9;&#x20AC;&#x1F600;", "ABC\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
+        {"&ampere;&lt3;", "&<"},
+        {"a&", "a&"},
+        {"a<!-- b -->c<![CDATA[&amp;<d>]]>e", "ac&amp;<d>e"},
+        {std::string("a\0&bogus;", 9), std::string("a\0\0\0\0\0\0\0\0", 9)},
+        {"&bogus;", std::nullopt},
+        {"&;", std::nullopt},
+        {"a & b", std::nullopt},
+        {"&#0;", std::nullopt},
+        {"&#x110000;", std::nullopt},
+        {"&#123456789;", std::nullopt},
+        {"&#12a;", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) {
+        auto dict = Parse(Xml("<dict><key>s</key><string>" + text + "</string></dict>"));
+        ASSERT_EQ(dict.has_value(), expected.has_value()) << text;
+        if (dict) {
+            EXPECT_EQ(*dict->Find("s")->String(), *expected) << text;
+        }
+    }
+}
+
+TEST(PropertyList, XmlNumbersAreReadAsBefore)
+{
+    const std::pair<const char*, int64_t> integers[] = {
+        {" 42 ", 42}, {"-5", -5}, {"+7", 7}, {"0x1F", 31}, {"-0x10", -16}, {"010", 8},
+        {"18446744073709551615", -1}, {"99999999999999999999", -1}, {"12abc", 12}, {"", 0}, {"x", 0},
+    };
+    for (const auto& [text, expected] : integers) {
+        auto dict = Parse(Xml(std::string("<dict><key>i</key><integer>") + text + "</integer></dict>"));
+        ASSERT_TRUE(dict) << text;
+        EXPECT_EQ(std::get<int64_t>(dict->Find("i")->value), expected) << text;
+    }
+    const std::pair<const char*, double> reals[] = {{"0.5", 0.5}, {" -1e3", -1000.0}, {"0x1p-2", 0.25}, {"abc", 0.0}};
+    for (const auto& [text, expected] : reals) {
+        auto dict = Parse(Xml(std::string("<dict><key>r</key><real>") + text + "</real></dict>"));
+        ASSERT_TRUE(dict) << text;
+        EXPECT_EQ(std::get<double>(dict->Find("r")->value), expected) << text;
+    }
+}
+
+// An XML list replaces the value under a key it has seen; libplist finds
+// the first entry under a key in a binary list. Keys count up to a NUL.
+TEST(PropertyList, ARepeatedKeyCountsLastInXmlAndFirstInBinary)
+{
+    auto xml = Parse(Xml("<dict><key>k</key><integer>1</integer><key>k</key><integer>2</integer></dict>"));
+    ASSERT_TRUE(xml);
+    EXPECT_EQ(std::get<int64_t>(xml->Find("k")->value), 2);
+
+    auto binary = plat::PropertyList::ReadDictionary(std::string(PELLION_SOURCE_DIR)
+                                                     + "/bench/corpus/property-list/binary-repeated-keys.plist");
+    ASSERT_TRUE(binary);
+    EXPECT_TRUE(binary->Find("writeLogFile")->BoolValue());
+}
+
+// Pairs of surrogates make one character; a trailing surrogate alone is
+// dropped, and a leading one waits for the next trailing one.
+TEST(PropertyList, Utf16StringsAreConvertedAsBefore)
+{
+    auto dict = plat::PropertyList::ReadDictionary(std::string(PELLION_SOURCE_DIR)
+                                                   + "/bench/corpus/property-list/binary-surrogates.plist");
+    ASSERT_TRUE(dict);
+    EXPECT_EQ(*dict->Find("pair")->String(), "\xf0\x9f\x98\x80");
+    EXPECT_EQ(*dict->Find("lone")->String(), "A\xf0\x90\x80\x81");
+    EXPECT_TRUE(dict->Find("k")->BoolValue());
 }
 
 TEST(PropertyList, MissingFileGivesNothing)

@@ -19,6 +19,10 @@ constexpr size_t kMaxValues = plat::PropertyList::kMaxValues;
 // Beside the shared string, the keys and "Beenden" hold 27 bytes of text.
 constexpr size_t kSharedStringLength = 4096;
 static_assert(plat::PropertyList::kMaxTextBytes == kSharedStringLength * kSharedStringLength);
+// Arrays around one wide array whose members lie at the nesting bound, and
+// as many members as the value bound leaves.
+constexpr size_t kDeepThenWideArrays = kMaxNesting - 3;
+constexpr size_t kDeepThenWideReferences = kMaxValues - (kValuesBeside - 1) - kDeepThenWideArrays - 1;
 
 std::string Text(const std::vector<uint8_t>& bytes)
 {
@@ -67,10 +71,12 @@ std::vector<HostilePropertyList> Make()
              [] { return "<?x > \"<!--\" ?>" + NestedXmlPropertyList(kDeep); }),
         List("XmlQuotedEndInADocumentType", false,
              [] { return "<!DOCTYPE plist \"a>\" <!-- >" + NestedXmlPropertyList(kDeep); }),
-        // A few hundred bytes that would make millions of values, and a
-        // sharing list that makes fewer values than it has bytes.
-        List("BinarySharedArraysFarBeyondTheFilesSize", false, [] { return Text(SharedArraysBinaryPropertyList(1 << 23)); }),
-        List("BinarySharedArraysWithinTheFilesSize", true, [] { return Text(SharedArraysBinaryPropertyList(60)); }),
+        // A few hundred bytes that stand for millions of values, and sharing
+        // lists of a few hundred bytes on either side of the value bound.
+        List("BinarySharedArraysFarBeyondTheValueBound", false, [] { return Text(SharedArraysBinaryPropertyList(1 << 23)); }),
+        List("BinarySharedArraysToTheValueBound", true, [] { return Text(SharedArraysBinaryPropertyList(kMaxValues)); }),
+        List("BinarySharedArraysPastTheValueBound", false,
+             [] { return Text(SharedArraysBinaryPropertyList(kMaxValues + 1)); }),
         // The deepest array at the limit's level, then one below it.
         List("XmlNestedToTheLimit", true, [] { return NestedXmlPropertyList(kMaxNesting - 1); }),
         List("BinaryNestedToTheLimit", true, [] { return Text(NestedBinaryPropertyList(kMaxNesting - 1)); }),
@@ -97,6 +103,17 @@ std::vector<HostilePropertyList> Make()
              [] { return ManyValuesXmlPropertyList(kMaxValues - kValuesBeside + 1); }),
         List("BinaryManyReferencesFillingTheFile", false,
              [] { return Text(ManyReferencesBinaryPropertyList(plat::PropertyList::kMaxFileSize - 200)); }),
+        // Work that grows with the square of the list in a reader that
+        // decodes each character reference by moving the rest of the text,
+        // keys all in one bucket of a hash table, or a walk that looks for
+        // cycles along the whole path of each value.
+        List("XmlEntityStringOf4MB", true, [] { return EntityStringXmlPropertyList(800000); }),
+        List("XmlEntityStringFillingTheFile", true,
+             [] { return EntityStringXmlPropertyList((plat::PropertyList::kMaxFileSize - 256) / 5); }),
+        List("XmlCollidingKeys", true, [] { return CollidingKeysXmlPropertyList(80000); }),
+        List("BinaryCollidingKeys", true, [] { return Text(CollidingKeysBinaryPropertyList(80000)); }),
+        List("BinaryDeepThenWide", true,
+             [] { return Text(DeepThenWideBinaryPropertyList(kDeepThenWideArrays, kDeepThenWideReferences)); }),
         // A damaged disk: the read fails. And a file that says it is empty
         // but reads on far past the size bound.
         Link("FileWhoseReadFails", "/proc/self/mem"),

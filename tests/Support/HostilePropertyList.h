@@ -27,8 +27,9 @@ struct HostilePropertyList {
     /// Every kind, named without building any: XML whose markup hides nesting
     /// from a careless scanner, binary lists whose shared objects multiply in
     /// the reader's tree or whose reference lists overlap, lists on either side
-    /// of the bounds of nesting, values and text in both forms, and files whose
-    /// read fails or never ends.
+    /// of the bounds of nesting, values and text in both forms, lists that cost
+    /// a careless reader time growing with their square, and files whose read
+    /// fails or never ends.
     static const std::vector<HostilePropertyList>& All();
 };
 

@@ -43,6 +43,17 @@ void AppendBigEndian(std::vector<uint8_t>& bytes, uint64_t value, size_t size)
         bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
+// Key `i` of many: djb2 adds 33 * c1 + c2 for two characters, and "aB" and
+// "b!" both add 3267, so keys made of such pairs all hash alike.
+std::string CollidingKey(size_t i)
+{
+    constexpr size_t kPairs = 17;
+    std::string key = "k";
+    for (size_t pair = 0; pair < kPairs; ++pair)
+        key += (i >> pair & 1) != 0 ? "b!" : "aB";
+    return key;
+}
+
 } // namespace
 
 std::string NestedXmlPropertyList(size_t depth)
@@ -110,6 +121,52 @@ std::string ManyValuesXmlPropertyList(size_t values)
     }
     many += "</array>";
     return text.insert(text.find("</dict>"), many);
+}
+
+std::string EntityStringXmlPropertyList(size_t references)
+{
+    std::string text = NestedXmlPropertyList(0);
+    std::string entities = "<string>";
+    entities.reserve(references * 5 + 20);
+    for (size_t i = 0; i < references; ++i)
+        entities += "&amp;";
+    entities += "</string>";
+    return text.insert(text.find("</dict>"), entities);
+}
+
+std::string CollidingKeysXmlPropertyList(size_t keys)
+{
+    std::string text = NestedXmlPropertyList(0);
+    std::string entries = "<true/>"; // under "deep"
+    entries.reserve(keys * 60);
+    for (size_t i = 0; i < keys; ++i)
+        entries += "<key>" + CollidingKey(i) + "</key><true/>";
+    return text.insert(text.find("</dict>"), entries);
+}
+
+std::vector<uint8_t> CollidingKeysBinaryPropertyList(size_t keys)
+{
+    BinaryPropertyListWriter writer(3);
+    const auto yes = writer.AddTrue();
+    std::vector<std::pair<BinaryPropertyListWriter::Object, BinaryPropertyListWriter::Object>> entries {
+        {writer.AddString("writeLogFile"), yes},
+        {writer.AddString("Quit"), writer.AddString("Beenden")},
+    };
+    for (size_t i = 0; i < keys; ++i)
+        entries.emplace_back(writer.AddString(CollidingKey(i)), yes);
+    return writer.Bytes(writer.AddDictionary(entries));
+}
+
+std::vector<uint8_t> DeepThenWideBinaryPropertyList(size_t depth, size_t references)
+{
+    return BinaryBeside(
+        [&](BinaryPropertyListWriter& writer) {
+            auto array = writer.AddArray(writer.AddTrue(), references);
+            for (size_t i = 0; i < depth; ++i)
+                array = writer.AddArray({array});
+            return array;
+        },
+        2);
 }
 
 // Two-byte references, and a six-byte header for every array (its marker,

@@ -24,6 +24,16 @@ std::vector<uint8_t> SharedStringBinaryPropertyList(size_t references, size_t le
 std::vector<uint8_t> ManyReferencesBinaryPropertyList(size_t references);
 /// An array of arrays of booleans, `values` values in all.
 std::string ManyValuesXmlPropertyList(size_t values);
+/// A string of `references` character references "&amp;", 5 bytes each.
+std::string EntityStringXmlPropertyList(size_t references);
+/// `keys` more keys beside `writeLogFile` and `Quit` in the root dictionary,
+/// each with the value true, that all hash alike in libplist (djb2): up to
+/// 131072 of them.
+std::string CollidingKeysXmlPropertyList(size_t keys);
+std::vector<uint8_t> CollidingKeysBinaryPropertyList(size_t keys);
+/// `depth` arrays each inside the last around one array of `references`
+/// references to one boolean.
+std::vector<uint8_t> DeepThenWideBinaryPropertyList(size_t depth, size_t references);
 /// 8000 arrays, each inside the last, whose reference lists overlap: each
 /// runs on over the headers of all deeper arrays to one tail of a million
 /// references, in 2.3 MB. A reader that keeps each list it walks holds
