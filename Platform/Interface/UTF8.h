@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,10 @@ std::string MakeValidUTF8(std::string_view bytes);
 /// The length of valid UTF-8 text in UTF-16 code units: characters outside
 /// the Basic Multilingual Plane count two.
 size_t UTF16Length(std::string_view text);
+
+/// Appends the UTF-8 form of the code point `code` (at most U+10FFFF) to
+/// `text`. A surrogate is encoded like any other code point, in three bytes,
+/// as property-list writers do for one that stands alone.
+void AppendUTF8(std::string& text, uint32_t code);
 
 } // namespace plat

@@ -1,6 +1,7 @@
 #include "BinaryPropertyListObjects.h"
 
 #include "MakePropertyValue.h"
+#include "UTF8.h"
 
 #include <bit>
 #include <string_view>
@@ -27,25 +28,6 @@ bool HasLengthField(uint8_t kind)
     return kind == 0x4 || kind == 0x5 || kind == 0x6 || kind == 0xA || kind == 0xC || kind == 0xD;
 }
 
-void AppendUtf8(std::string& text, uint32_t code)
-{
-    if (code < 0x80) {
-        text += static_cast<char>(code);
-    } else if (code < 0x800) {
-        text += static_cast<char>(0xC0 | code >> 6);
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        text += static_cast<char>(0xE0 | code >> 12);
-        text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | code >> 18);
-        text += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-        text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 // As libplist converts it: a pair of surrogates makes one character, a lone
 // trailing surrogate is dropped, and a leading one waits for the next
 // trailing surrogate, other characters in between; a second leading
@@ -63,10 +45,10 @@ std::string Utf16ToUtf8(std::span<const uint8_t> units)
             leading = !leading;
         } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
             if (leading)
-                AppendUtf8(text, pending | (unit & 0x3FF));
+                AppendUTF8(text, pending | (unit & 0x3FF));
             leading = false;
         } else {
-            AppendUtf8(text, unit);
+            AppendUTF8(text, unit);
         }
     }
     return text;

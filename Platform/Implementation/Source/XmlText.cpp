@@ -1,5 +1,7 @@
 #include "XmlText.h"
 
+#include "UTF8.h"
+
 #include <array>
 #include <cstdlib>
 #include <utility>
@@ -69,28 +71,8 @@ bool XmlText::AppendNumericReference(std::string& text, std::string_view name)
     const unsigned long long code = std::strtoull(terminated.data(), &end, hexadecimal ? 16 : 10);
     if (code == 0 || code > kLastCodePoint || end != terminated.data() + digits.size())
         return false;
-    AppendUtf8(text, static_cast<unsigned long>(code));
+    AppendUTF8(text, static_cast<uint32_t>(code));
     return true;
-}
-
-// Surrogates too, each as three bytes, as libplist writes them.
-void XmlText::AppendUtf8(std::string& text, unsigned long code)
-{
-    if (code < 0x80) {
-        text += static_cast<char>(code);
-    } else if (code < 0x800) {
-        text += static_cast<char>(0xC0 | code >> 6);
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        text += static_cast<char>(0xE0 | code >> 12);
-        text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | code >> 18);
-        text += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-        text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 } // namespace plat

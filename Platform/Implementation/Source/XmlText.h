@@ -19,7 +19,6 @@ public:
 private:
     static bool AppendReference(std::string& text, std::string_view name);
     static bool AppendNumericReference(std::string& text, std::string_view name);
-    static void AppendUtf8(std::string& text, unsigned long code);
 };
 
 } // namespace plat
