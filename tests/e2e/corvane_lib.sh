@@ -13,6 +13,7 @@
 # Every wait is bounded; a failed check prints what the agent showed and logged.
 
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
 
 work=
 root=
@@ -43,16 +44,6 @@ fail() {
     exit 1
 }
 
-# wait_for <seconds> <command...>: until the command succeeds, asking every 0.05 s.
-wait_for() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.05
-    done
-}
-
 corvane_setup() {
     local build
     build=$(cd "$1" && pwd)
@@ -69,25 +60,6 @@ corvane_setup() {
     export XDG_RUNTIME_DIR=$work/run
 
     start_xvfb
-    export DISPLAY=":$(head -n1 "$work/display")"
-}
-
-xvfb_settled() {
-    test -s "$work/display" || ! kill -0 "$xvfb_pid" 2>/dev/null
-}
-
-# start_xvfb: an X server on a free display; one that ends before it has a
-# display (another test's server took the number first) is started again.
-start_xvfb() {
-    local try
-    for try in 1 2 3; do
-        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-        xvfb_pid=$!
-        wait_for 60 xvfb_settled || break
-        test -s "$work/display" && return 0
-    done
-    cat "$work/xvfb.log" >&2
-    fail "Xvfb did not start"
 }
 
 # write_preferences <key> <true|false> ...: the agent's preference file in the root.

@@ -7,6 +7,7 @@
 # memory. Each run ends with status 0 and no sanitizer report.
 #   bash tests/e2e/pellionhost_signal_test.sh <build dir>
 set -euo pipefail
+source "$(dirname "$0")/xvfb_lib.sh"
 
 build=$(cd "$1" && pwd)
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -32,15 +33,6 @@ fail() {
     exit 1
 }
 
-wait_for() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.05
-    done
-}
-
 process_gone() { ! kill -0 "$program_pid" 2>/dev/null; }
 
 [ -x "$program" ] || fail "$program is missing; build the pellionHost-testroot target"
@@ -61,10 +53,7 @@ sleep 0.3
 TOOL
 chmod 755 "$tool_dir/pluginkit"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_for 60 test -s "$work/display" || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb
 
 if [ -n "${ASAN_OPTIONS:-}" ]; then
     export ASAN_OPTIONS="$ASAN_OPTIONS:suppressions=$top/tests/sanitizers/asan.supp"

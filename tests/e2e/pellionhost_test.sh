@@ -8,6 +8,7 @@
 # With PELLION_SCREENSHOT_DIR set, the pictures of the two window states are
 # kept there as host-registering.png and host-registered.png.
 set -euo pipefail
+source "$(dirname "$0")/xvfb_lib.sh"
 
 build=$(cd "$1" && pwd)
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -36,16 +37,6 @@ fail() {
     echo "--- program output:" >&2
     cat "$work/program.log" >&2 2>/dev/null || true
     exit 1
-}
-
-# wait_for <seconds> <command...>: until the command succeeds.
-wait_for() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.1
-    done
 }
 
 shows() { grep -qxF "$1" "$state" 2>/dev/null; }
@@ -85,10 +76,7 @@ echo $! > "$here/child"
 TOOL
 chmod 755 "$tool_dir/pluginkit"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_for 60 test -s "$work/display" || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb
 
 # A build with AddressSanitizer connects to X11 through libraries built without it.
 if [ -n "${ASAN_OPTIONS:-}" ]; then
